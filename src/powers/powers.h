@@ -1,0 +1,18 @@
+// Player powers and controls: camera, slow time, cursor target, lightning, tornado.
+#pragma once
+
+// controls.cpp
+void check_input();
+void zoom_camera(float old_zoom, float new_zoom);
+void check_bubbles();
+
+// lightning.cpp
+void zap(int x, int y);
+void zap_area(int x, int y);
+void zap_actor(int index);
+void check_recharge();
+
+// tornado.cpp
+void whoosh(int x, int y);
+void check_tornadoes();
+void toss_actor(int index);

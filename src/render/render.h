@@ -1,0 +1,34 @@
+// Rendering: frame composition, depth order, sprites, HUDs and end-of-round screens.
+#pragma once
+
+#include "game_state.h"
+
+struct SortEntry {
+    int key;    // actor y truncated toward zero; -1 when empty
+    int index;  // actor slot; -1 when empty
+};
+extern SortEntry sorted[MAX_ACTORS]; // draw order, valid from the sort to the end of the frame
+
+// screen.cpp
+void render_frame(int mode);
+
+// depth.cpp
+void FR_merge_actors();
+void FR_prep_for_sort();
+void FR_quicksort(int lo, int hi);
+void FR_swap_int(int a, int b);
+
+// sprites.cpp
+void draw_actor(int index);
+
+// powers_art.cpp
+void draw_bolt(int index);
+void draw_tornado(int index);
+
+// hud.cpp
+void draw_title_hud();
+void draw_top_hud();
+
+// end_screens.cpp
+void draw_summary();
+void draw_high_score();

@@ -1,0 +1,5 @@
+#include "game_state.h"
+#include "sim/sim.h"
+
+void check_actors() {}
+
