@@ -9,7 +9,7 @@ int game_over = 0;
 int tutorial_seen = 0;
 float anims[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 const double rad_conv = static_cast<double>(0.017453292f);
-char top_score_text[TOP_SCORE_TEXT_LEN + 1] = "TOP SCORE: 00000666 BY VYX          ";
+char top_score_text[TOP_SCORE_TEXT_LEN + 1];
 int slow_time = 0;
 int slow_frame = 0;
 

@@ -1,1 +1,478 @@
+// The raylib test double: see raylib_double.h.
+#include "raylib_double.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "raymath.h"
+
+namespace td {
+
+bool window_fails = false;
+bool audio_fails = false;
+bool recording = true;
+std::vector<DrawCall> draws;
+std::vector<SoundCall> sounds;
+std::vector<std::string> loaded;
+std::vector<std::string> unloaded;
+std::vector<std::string> calls;
+std::vector<RandomDraw> randoms;
+
+namespace {
+
+constexpr int KEYS = 512;
+constexpr int BUTTONS = 3;
+
+struct Hold {
+    int code, first, last;
+};
+
+int frames = 0;
+int close_frame = -1;
+bool window_ready = false;
+bool audio_ready = false;
+int blend_mode = BLEND_ALPHA;
+
+bool key_now[KEYS], key_before[KEYS], key_manual[KEYS];
+bool button_now[BUTTONS], button_before[BUTTONS], button_manual[BUTTONS];
+std::vector<Hold> key_holds, button_holds;
+std::vector<std::pair<int, float>> wheels;
+std::vector<std::pair<int, Vector2>> mice;
+float wheel_now = 0.0f;
+Vector2 mouse_now = {0, 0};
+
+std::vector<int> random_queue;
+size_t random_next = 0;
+unsigned long long rng_state = 1;
+
+unsigned int next_id = 1;
+std::map<std::string, std::pair<int, int>> sizes;
+struct SoundInfo {
+    std::string file;
+    float volume = 1.0f, pitch = 1.0f;
+};
+std::map<unsigned int, SoundInfo> sound_info;
+std::map<unsigned int, std::string> texture_files;
+
+bool held(const std::vector<Hold> &holds, int code, int f)
+{
+    for (const Hold &h : holds)
+        if (h.code == code && h.first <= f && f <= h.last) return true;
+    return false;
+}
+
+// The state the game sees during frame f.
+void compute_input(int f)
+{
+    for (int k = 0; k < KEYS; k++) key_now[k] = key_manual[k] || held(key_holds, k, f);
+    for (int b = 0; b < BUTTONS; b++) button_now[b] = button_manual[b] || held(button_holds, b, f);
+    wheel_now = 0.0f;
+    for (auto &w : wheels)
+        if (w.first == f) wheel_now += w.second;
+    for (auto &m : mice)
+        if (m.first <= f) mouse_now = m.second;
+}
+
+DrawCall &record(DrawKind kind)
+{
+    static DrawCall scratch;
+    if (!recording) return scratch = DrawCall{};
+    draws.push_back(DrawCall{});
+    DrawCall &d = draws.back();
+    d.frame = frames;
+    d.kind = kind;
+    d.blend = blend_mode;
+    return d;
+}
+
+int slot_of(const std::string &file)
+{
+    size_t slash = file.find_last_of('/');
+    std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+    if (base.size() < 5 || base.compare(base.size() - 4, 4, ".wav") != 0) return -1;
+    return std::atoi(base.c_str());
+}
+
+unsigned int sound_id(Sound s) { return static_cast<unsigned int>(reinterpret_cast<uintptr_t>(s.stream.buffer)); }
+
+}  // namespace
+
+void reset(unsigned int seed)
+{
+    frames = 0;
+    close_frame = -1;
+    window_ready = false;
+    audio_ready = false;
+    window_fails = false;
+    audio_fails = false;
+    recording = true;
+    blend_mode = BLEND_ALPHA;
+    std::memset(key_now, 0, sizeof key_now);
+    std::memset(key_before, 0, sizeof key_before);
+    std::memset(key_manual, 0, sizeof key_manual);
+    std::memset(button_now, 0, sizeof button_now);
+    std::memset(button_before, 0, sizeof button_before);
+    std::memset(button_manual, 0, sizeof button_manual);
+    key_holds.clear();
+    button_holds.clear();
+    wheels.clear();
+    mice.clear();
+    wheel_now = 0.0f;
+    mouse_now = {0, 0};
+    random_queue.clear();
+    random_next = 0;
+    rng_state = seed;
+    randoms.clear();
+    sizes.clear();
+    sound_info.clear();
+    texture_files.clear();
+    clear_records();
+}
+
+void clear_records()
+{
+    draws.clear();
+    sounds.clear();
+    loaded.clear();
+    unloaded.clear();
+    calls.clear();
+    randoms.clear();
+}
+
+int frame() { return frames; }
+
+void hold_key(int key, int first, int last)
+{
+    key_holds.push_back({key, first, last});
+    compute_input(frames);
+}
+
+void hold_button(int button, int first, int last)
+{
+    button_holds.push_back({button, first, last});
+    compute_input(frames);
+}
+
+void wheel_at(int f, float move)
+{
+    wheels.push_back({f, move});
+    compute_input(frames);
+}
+
+void mouse_at(int f, float x, float y)
+{
+    mice.push_back({f, Vector2{x, y}});
+    compute_input(frames);
+}
+
+void set_key(int key, bool down)
+{
+    if (key < 0 || key >= KEYS) return;
+    key_manual[key] = down;
+    key_now[key] = down || held(key_holds, key, frames);
+}
+
+void set_button(int button, bool down)
+{
+    if (button < 0 || button >= BUTTONS) return;
+    button_manual[button] = down;
+    button_now[button] = down || held(button_holds, button, frames);
+}
+
+void set_mouse(float x, float y)
+{
+    mice.clear();
+    mouse_now = {x, y};
+}
+
+void set_wheel(float move) { wheel_now = move; }
+
+void close_at(int f) { close_frame = f; }
+
+void queue_random(const std::vector<int> &values)
+{
+    random_queue.insert(random_queue.end(), values.begin(), values.end());
+}
+
+int queued_randoms_left() { return static_cast<int>(random_queue.size() - random_next); }
+
+void texture_size(const std::string &file, int width, int height) { sizes[file] = {width, height}; }
+
+std::vector<DrawCall> draws_of(DrawKind kind)
+{
+    std::vector<DrawCall> out;
+    for (const DrawCall &d : draws)
+        if (d.kind == kind) out.push_back(d);
+    return out;
+}
+
+std::vector<int> sound_slots()
+{
+    std::vector<int> out;
+    for (const SoundCall &s : sounds) out.push_back(s.slot);
+    return out;
+}
+
+}  // namespace td
+
+using namespace td;
+
+extern "C" {
+
+// ---------------------------------------------------------------- window and frame
+void InitWindow(int, int, const char *) { window_ready = !window_fails; calls.push_back("InitWindow"); }
+void CloseWindow(void) { window_ready = false; calls.push_back("CloseWindow"); }
+bool IsWindowReady(void) { return window_ready; }
+bool WindowShouldClose(void) { return close_frame >= 0 && frames >= close_frame; }
+void SetTargetFPS(int) { calls.push_back("SetTargetFPS"); }
+void HideCursor(void) { calls.push_back("HideCursor"); }
+int GetScreenWidth(void) { return 1280; }
+int GetScreenHeight(void) { return 960; }
+void SetTraceLogLevel(int) {}
+void SetTraceLogExit(int) {}
+void SetTraceLogCallback(TraceLogCallback) {}
+void TraceLog(int, const char *, ...) {}
+
+void BeginDrawing(void) {}
+void EndDrawing(void)
+{
+    // raylib polls input here: what was current becomes the previous state.
+    std::memcpy(key_before, key_now, sizeof key_now);
+    std::memcpy(button_before, button_now, sizeof button_now);
+    frames++;
+    compute_input(frames);
+}
+void ClearBackground(Color color) { record(D_CLEAR).color = color; }
+void BeginMode2D(Camera2D) { record(D_BEGIN_MODE2D); }
+void EndMode2D(void) { record(D_END_MODE2D); }
+void BeginBlendMode(int mode)
+{
+    blend_mode = mode;
+    record(D_BEGIN_BLEND);
+}
+void EndBlendMode(void)
+{
+    blend_mode = BLEND_ALPHA;
+    record(D_END_BLEND);
+}
+
+Vector2 GetScreenToWorld2D(Vector2 position, Camera2D camera)
+{
+    Matrix origin = MatrixTranslate(-camera.target.x, -camera.target.y, 0.0f);
+    Matrix rotation = MatrixRotate(Vector3{0.0f, 0.0f, 1.0f}, camera.rotation * DEG2RAD);
+    Matrix scale = MatrixScale(camera.zoom, camera.zoom, 1.0f);
+    Matrix translation = MatrixTranslate(camera.offset.x, camera.offset.y, 0.0f);
+    Matrix m = MatrixMultiply(MatrixMultiply(origin, MatrixMultiply(scale, rotation)), translation);
+    Vector3 t = Vector3Transform(Vector3{position.x, position.y, 0}, MatrixInvert(m));
+    return Vector2{t.x, t.y};
+}
+
+// ---------------------------------------------------------------- input
+bool IsKeyDown(int key) { return key >= 0 && key < KEYS && key_now[key]; }
+bool IsKeyUp(int key) { return !IsKeyDown(key); }
+bool IsKeyPressed(int key) { return key >= 0 && key < KEYS && key_now[key] && !key_before[key]; }
+bool IsKeyReleased(int key) { return key >= 0 && key < KEYS && !key_now[key] && key_before[key]; }
+bool IsMouseButtonDown(int b) { return b >= 0 && b < BUTTONS && button_now[b]; }
+bool IsMouseButtonPressed(int b) { return b >= 0 && b < BUTTONS && button_now[b] && !button_before[b]; }
+bool IsMouseButtonReleased(int b) { return b >= 0 && b < BUTTONS && !button_now[b] && button_before[b]; }
+float GetMouseWheelMove(void) { return wheel_now; }
+Vector2 GetMousePosition(void) { return mouse_now; }
+
+int GetRandomValue(int min, int max)
+{
+    if (min > max) std::swap(min, max);
+    int value;
+    if (random_next < random_queue.size()) {
+        value = random_queue[random_next++];
+        if (value < min || value > max) {
+            std::fprintf(stderr, "raylib double: queued random %d outside %d..%d\n", value, min, max);
+            std::abort();
+        }
+    } else {
+        rng_state = rng_state * 6364136223846793005ULL + 1442695040888963407ULL;
+        unsigned long long span = static_cast<unsigned long long>(static_cast<long long>(max) - min) + 1;
+        value = static_cast<int>(min + static_cast<long long>((rng_state >> 33) % span));
+    }
+    if (recording) randoms.push_back({min, max, value});
+    return value;
+}
+
+// ---------------------------------------------------------------- textures and drawing
+Texture2D LoadTexture(const char *fileName)
+{
+    Texture2D t{};
+    t.id = next_id++;
+    t.mipmaps = 1;
+    t.format = 7;
+    auto it = sizes.find(fileName);
+    if (it != sizes.end()) {
+        t.width = it->second.first;
+        t.height = it->second.second;
+    }
+    texture_files[t.id] = fileName;
+    loaded.push_back(fileName);
+    return t;
+}
+void UnloadTexture(Texture2D texture)
+{
+    auto it = texture_files.find(texture.id);
+    unloaded.push_back(it == texture_files.end() ? std::string("?") : it->second);
+}
+void SetTextureWrap(Texture2D, int) {}
+void SetTextureFilter(Texture2D, int) {}
+
+Color Fade(Color color, float alpha)
+{
+    if (alpha < 0.0f) alpha = 0.0f;
+    else if (alpha > 1.0f) alpha = 1.0f;
+    return Color{color.r, color.g, color.b, static_cast<unsigned char>(255.0f * alpha)};
+}
+
+void DrawTextureEx(Texture2D texture, Vector2 position, float rotation, float scale, Color tint)
+{
+    DrawCall &d = record(D_TEXTURE_EX);
+    d.texture = texture.id;
+    d.pos = position;
+    d.rotation = rotation;
+    d.scale = scale;
+    d.color = tint;
+}
+void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation, Color tint)
+{
+    DrawCall &d = record(D_TEXTURE_PRO);
+    d.texture = texture.id;
+    d.src = source;
+    d.dst = dest;
+    d.origin = origin;
+    d.rotation = rotation;
+    d.color = tint;
+}
+void DrawTextureRec(Texture2D texture, Rectangle source, Vector2 position, Color tint)
+{
+    DrawCall &d = record(D_TEXTURE_REC);
+    d.texture = texture.id;
+    d.src = source;
+    d.pos = position;
+    d.color = tint;
+}
+void DrawTextureTiled(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation, float scale,
+                      Color tint)
+{
+    DrawCall &d = record(D_TEXTURE_TILED);
+    d.texture = texture.id;
+    d.src = source;
+    d.dst = dest;
+    d.origin = origin;
+    d.rotation = rotation;
+    d.scale = scale;
+    d.color = tint;
+}
+void DrawTextureV(Texture2D texture, Vector2 position, Color tint)
+{
+    DrawCall &d = record(D_TEXTURE_V);
+    d.texture = texture.id;
+    d.pos = position;
+    d.color = tint;
+}
+void DrawRectangleGradientV(int posX, int posY, int width, int height, Color color1, Color color2)
+{
+    DrawCall &d = record(D_RECT_GRADIENT_V);
+    d.dst = Rectangle{static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width),
+                      static_cast<float>(height)};
+    d.color = color1;
+    d.color2 = color2;
+}
+void DrawRectangle(int posX, int posY, int width, int height, Color color)
+{
+    DrawCall &d = record(D_RECT);
+    d.dst = Rectangle{static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width),
+                      static_cast<float>(height)};
+    d.color = color;
+}
+
+// ---------------------------------------------------------------- text
+Font LoadFont(const char *fileName)
+{
+    Font f{};
+    f.baseSize = 16;
+    f.charsCount = 95;
+    f.texture.id = next_id++;
+    texture_files[f.texture.id] = fileName;
+    loaded.push_back(fileName);
+    return f;
+}
+void UnloadFont(Font font)
+{
+    auto it = texture_files.find(font.texture.id);
+    unloaded.push_back(it == texture_files.end() ? std::string("?") : it->second);
+}
+Font GetFontDefault(void)
+{
+    Font f{};
+    f.baseSize = 16;
+    return f;
+}
+Vector2 MeasureTextEx(Font, const char *text, float fontSize, float spacing)
+{
+    int len = static_cast<int>(std::strlen(text));
+    return Vector2{len * fontSize + (len - 1) * spacing, fontSize};
+}
+void DrawTextEx(Font, const char *text, Vector2 position, float fontSize, float spacing, Color tint)
+{
+    DrawCall &d = record(D_TEXT_EX);
+    if (recording) d.text = text;
+    d.pos = position;
+    d.size = fontSize;
+    d.spacing = spacing;
+    d.color = tint;
+}
+
+// ---------------------------------------------------------------- audio
+void InitAudioDevice(void)
+{
+    audio_ready = !audio_fails;
+    calls.push_back("InitAudioDevice");
+}
+void CloseAudioDevice(void) { audio_ready = false; }
+bool IsAudioDeviceReady(void) { return audio_ready; }
+Sound LoadSound(const char *fileName)
+{
+    Sound s{};
+    unsigned int id = next_id++;
+    s.stream.buffer = reinterpret_cast<rAudioBuffer *>(static_cast<uintptr_t>(id));
+    s.sampleCount = 1;
+    sound_info[id].file = fileName;
+    loaded.push_back(fileName);
+    return s;
+}
+void UnloadSound(Sound sound)
+{
+    auto it = sound_info.find(sound_id(sound));
+    unloaded.push_back(it == sound_info.end() ? std::string("?") : it->second.file);
+}
+void PlaySound(Sound sound)
+{
+    if (!recording) return;
+    auto it = sound_info.find(sound_id(sound));
+    if (it == sound_info.end()) {
+        sounds.push_back({frames, -1, 1.0f, 1.0f});
+        return;
+    }
+    sounds.push_back({frames, slot_of(it->second.file), it->second.volume, it->second.pitch});
+}
+void SetSoundVolume(Sound sound, float volume)
+{
+    auto it = sound_info.find(sound_id(sound));
+    if (it != sound_info.end()) it->second.volume = volume;
+    if (recording) calls.push_back("SetSoundVolume " + (it == sound_info.end() ? std::string("?") : it->second.file));
+}
+void SetSoundPitch(Sound sound, float pitch)
+{
+    auto it = sound_info.find(sound_id(sound));
+    if (it != sound_info.end()) it->second.pitch = pitch;
+    if (recording) calls.push_back("SetSoundPitch " + (it == sound_info.end() ? std::string("?") : it->second.file));
+}
+
+}  // extern "C"

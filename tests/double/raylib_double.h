@@ -1,0 +1,93 @@
+// A stand-in for the part of raylib the game calls, so game logic runs without a
+// window, a GPU or a sound card. It scripts input per frame and the values of
+// GetRandomValue, records every draw call and every sound played, and measures
+// text with a fixed metric: every glyph is fontSize wide, plus the spacing between
+// glyphs (raylib's own formula with a square base-16 font).
+//
+// Frames: frame() is the number of EndDrawing calls so far. Input scripted for
+// frame f is what the game reads after the f-th EndDrawing, just as raylib polls
+// input inside EndDrawing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "raylib.h"
+
+namespace td {
+
+enum DrawKind {
+    D_CLEAR, D_BEGIN_MODE2D, D_END_MODE2D, D_BEGIN_BLEND, D_END_BLEND,
+    D_TEXTURE_EX, D_TEXTURE_PRO, D_TEXTURE_REC, D_TEXTURE_TILED, D_TEXTURE_V,
+    D_TEXT_EX, D_RECT_GRADIENT_V, D_RECT,
+};
+
+struct DrawCall {
+    int frame;
+    DrawKind kind;
+    unsigned int texture;  // texture id, 0 for shapes and text
+    Rectangle src, dst;
+    Vector2 pos, origin;
+    float rotation, scale, size, spacing;
+    Color color, color2;   // tint or fill; color2 the gradient's bottom
+    int blend;             // blend mode in force (or begun, for D_BEGIN_BLEND)
+    std::string text;
+};
+
+struct SoundCall {
+    int frame;
+    int slot;      // the number in the sound's file name, sfx/NNN.wav; -1 otherwise
+    float volume;  // as last set, 1.0 by default
+    float pitch;
+};
+
+struct RandomDraw {
+    int min, max, value;
+};
+
+// Start afresh: frame 0, no input, nothing recorded, random queue empty,
+// fallback generator reseeded, window and audio devices working.
+void reset(unsigned int seed = 1);
+
+int frame();
+
+// Input. Scripted holds cover frames first..last inclusive.
+void hold_key(int key, int first, int last);
+void hold_button(int button, int first, int last);
+void wheel_at(int frame, float move);
+void mouse_at(int frame, float x, float y);  // from that frame on
+// Immediate state for the current frame and after (until changed); a key set
+// down now reads as pressed this frame if it was up last frame.
+void set_key(int key, bool down);
+void set_button(int button, bool down);
+void set_mouse(float x, float y);
+void set_wheel(float move);                 // this frame only
+void close_at(int frame);                   // WindowShouldClose answers true from then on
+
+// Random numbers: queued values are returned first, in order (each must lie in
+// the requested range); once the queue is empty a seeded generator takes over.
+void queue_random(const std::vector<int> &values);
+int queued_randoms_left();
+extern std::vector<RandomDraw> randoms;     // every draw made
+
+// Devices
+extern bool window_fails;   // InitWindow leaves the window not ready
+extern bool audio_fails;    // InitAudioDevice leaves audio not ready
+
+// Records. With recording off nothing is stored (long soaks).
+extern bool recording;
+extern std::vector<DrawCall> draws;
+extern std::vector<SoundCall> sounds;
+extern std::vector<std::string> loaded;     // every file loaded, in order
+extern std::vector<std::string> unloaded;   // every file released, in order
+extern std::vector<std::string> calls;        // device and volume/pitch calls, in order
+
+// Sizes LoadTexture reports for a file name (0 x 0 unless set).
+void texture_size(const std::string &file, int width, int height);
+
+// Helpers for tests
+std::vector<DrawCall> draws_of(DrawKind kind);
+std::vector<int> sound_slots();
+void clear_records();
+
+}  // namespace td
