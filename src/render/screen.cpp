@@ -1,5 +1,83 @@
+// Composition of one frame: the world through the camera, the overlays of the
+// phase, the ticker and the game's own cursor.
+#include <cmath>
+
 #include "game_state.h"
 #include "render/render.h"
+#include "rules/rules.h"
 
-void render_frame(int) {}
+namespace {
 
+// The logical screen is the window itself; the scale only matters for the mouse.
+void map_mouse()
+{
+    mouse = GetMousePosition();
+    const float sw = static_cast<float>(GetScreenWidth());
+    const float sh = static_cast<float>(GetScreenHeight());
+    float scale = sw / screenWidth;
+    if (!(sh / screenHeight > scale)) scale = sh / screenHeight;
+    mouse.x = (mouse.x - (sw - screenWidth * scale) * 0.5f) / scale;
+    mouse.y = (mouse.y - (sh - screenHeight * scale) * 0.5f) / scale;
+    mouse_cam = GetScreenToWorld2D(mouse, camera);
+}
+
+void draw_title()
+{
+    draw_title_hud();
+
+    const int x0 = 640 - title.width;
+    const int y0 = 480 - title.height;
+    static const Color glow[4] = {MAGENTA, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+
+    BeginBlendMode(BLEND_ADDITIVE);
+    for (int i = 0; i < 4; i++) {
+        const float x = std::sin(t_angle[i]) * 4 * (i + 1) + x0;
+        const float y = std::cos(360 - t_angle[i]) * (7 - 3 * i) + y0;
+        DrawTextureEx(title, Vector2{x, y}, 0, 2.0f, Fade(glow[i], anims[0]));
+    }
+    EndBlendMode();
+
+    for (int i = 0; i < 4; i++) {
+        t_angle[i] = static_cast<float>(t_angle[i] + 0.15);
+        if (t_angle[i] >= 360) t_angle[i] -= 360;
+    }
+
+    BeginBlendMode(BLEND_ALPHA);
+    DrawTextureEx(title, Vector2{static_cast<float>(x0), static_cast<float>(y0)}, 0, 2.0f, Fade(WHITE, anims[0]));
+    EndBlendMode();
+}
+
+void draw_tutorial()
+{
+    const int x0 = 640 - tutorial.width;
+    const int y0 = 480 - tutorial.height;
+    BeginBlendMode(BLEND_ALPHA);
+    DrawTextureEx(tutorial, Vector2{static_cast<float>(x0), static_cast<float>(y0)}, 0, 2.0f,
+                  Fade(WHITE, anims[1]));
+    EndBlendMode();
+}
+
+}  // namespace
+
+void render_frame(int mode)
+{
+    map_mouse();
+
+    BeginDrawing();
+    ClearBackground(BLACK);
+
+    BeginMode2D(camera);
+    DrawTextureEx(ground, Vector2{0, 0}, 0, 7.5f, WHITE);
+    FR_merge_actors();
+    EndMode2D();
+
+    if (mode < 1) draw_title();
+    if (mode == 1) draw_tutorial();
+    if (game_over == 1) draw_summary();
+    if (game_over == 2) draw_high_score();
+    if (mode == 2) draw_top_hud();
+    draw_bulletin();
+
+    DrawTextureV(cursor, mouse, WHITE);
+    EndDrawing();
+}

@@ -1,3 +1,5 @@
+// The news ticker: one message at a time, scrolling left without a seam along
+// the bar at the bottom, fading out over its last 254 frames.
 #include "game_state.h"
 #include "rules/rules.h"
 
@@ -19,6 +21,56 @@ const char *bulletins[NUM_BULLETINS] = {
     "                         A RIOT HAS STARTED TO THE SOUTH-WEST",
 };
 
-void set_bulletin(int, Color, int) {}
-void check_bulletin() {}
-void draw_bulletin() {}
+namespace {
+
+float ticker_size() { return static_cast<float>(font1.baseSize * 2); }
+
+const char *ticker_text()
+{
+    int m = bulletin.message;
+    return (m >= 0 && m < NUM_BULLETINS) ? bulletins[m] : bulletins[0];
+}
+
+}  // namespace
+
+void set_bulletin(int message, Color color, int ticks)
+{
+    // On the title screen only the top-score line may be posted.
+    if (game_mode == 0 && message != 5) return;
+    if (message < 0 || message >= NUM_BULLETINS) return;
+    bulletin.color = color;
+    bulletin.message = message;
+    bulletin.ticks = ticks;
+    bulletin.scroll = 0;
+}
+
+void check_bulletin()
+{
+    if (bulletin.ticks < 1) return;
+    bulletin.scroll += 4;
+    int w = static_cast<int>(MeasureTextEx(font1, ticker_text(), ticker_size(), 1.0f).x);
+    if (w < bulletin.scroll) bulletin.scroll -= w;
+}
+
+void draw_bulletin()
+{
+    DrawRectangleGradientV(0, 900, 1280, 60, Fade(BLACK, 0.25f), Fade(BLACK, 1.0f));
+    if (bulletin.ticks < 1) return;
+
+    const bool fading = bulletin.ticks <= 254;
+    Color color = bulletin.color;
+    if (fading) {
+        BeginBlendMode(BLEND_ALPHA);
+        color = Fade(bulletin.color, static_cast<float>(bulletin.ticks / 255.0));
+    }
+
+    const char *text = ticker_text();
+    const float x = static_cast<float>(-bulletin.scroll);
+    DrawTextEx(font1, text, Vector2{x, 912}, ticker_size(), 1.0f, color);
+    // A second copy right behind the first keeps the line continuous while it wraps.
+    const float width = MeasureTextEx(font1, text, ticker_size(), 1.0f).x;
+    DrawTextEx(font1, text, Vector2{x + width, 912}, ticker_size(), 1.0f, color);
+
+    bulletin.ticks -= 1;
+    if (fading) EndBlendMode();
+}

@@ -1,15 +1,179 @@
+// Start-up, asset loading and release, and the game's endless outer cycle.
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
 #include "game_state.h"
+#include "rules/rules.h"
 #include "shell/shell.h"
 
-bool open_devices() { return false; }
-void load_assets() {}
-void cleanup() {}
-void game_cycle() {}
-void post_top_score() {}
-void title_wait() {}
-void title_fade() {}
-void tutorial_phase() {}
-void play_round() {}
-bool wait_rule() { return true; }
-void clear_wait_flags() {}
-void title_drift() {}
+namespace {
+
+// The press-then-release wait; cleared before the tutorial wait and before play.
+int wait_pressed = 0;
+int wait_released = 0;
+
+// Standard output carries only the score lines, so raylib's log goes to stderr.
+void log_to_stderr(int level, const char *text, va_list args)
+{
+    if (level < LOG_WARNING) return;
+    std::vfprintf(stderr, text, args);
+    std::fputc('\n', stderr);
+}
+
+}  // namespace
+
+bool open_devices()
+{
+    SetTraceLogCallback(log_to_stderr);
+    // raylib exits on any error by default; a machine without a sound card
+    // logs one in InitAudioDevice and must still play, silently.
+    SetTraceLogExit(LOG_NONE);
+
+    InitWindow(screenWidth, screenHeight, "Vextorm");
+    if (!IsWindowReady()) {
+        std::fprintf(stderr, "vextorm: could not open a window (no display?)\n");
+        return false;
+    }
+    InitAudioDevice();
+    SetTargetFPS(60);
+    HideCursor();
+    return true;
+}
+
+void load_assets()
+{
+    ground = LoadTexture("gfx/ground.png");
+    cursor = LoadTexture("gfx/arrow_4x.png");
+    emoji = LoadTexture("gfx/foodage.png");
+    marks = LoadTexture("gfx/marks.png");
+    title = LoadTexture("gfx/title.png");
+    shadow = LoadTexture("gfx/shadow.png");
+    bubble = LoadTexture("gfx/thought_bubble.png");
+    tutorial = LoadTexture("gfx/tutorial.png");
+    tornado = LoadTexture("gfx/tornado.png");
+    tornado_top = LoadTexture("gfx/tornado_top.png");
+    lightning = LoadTexture("gfx/lightning.png");
+    top_icons = LoadTexture("gfx/top_icons.png");
+    gameover = LoadTexture("gfx/game_over.png");
+    happy_tex = LoadTexture("gfx/happy_tex.png");
+    _8_sprites = LoadTexture("gfx/actors.png");
+    font1 = LoadFont("gfx/16x_bubble.png");
+
+    // Without an audio device the slots stay empty, which raylib plays as silence.
+    if (!IsAudioDeviceReady()) return;
+
+    static const float volume[14] = {0, 0.5f, 0.5f, 0.2f, 0.5f, 0.5f, 0.5f, 0.5f,
+                                     0.5f, 0.5f, 0.05f, 0.05f, 0.5f, 0.5f};
+    char name[16];
+    for (int i = 1; i <= 13; i++) {
+        std::snprintf(name, sizeof name, "sfx/%03d.wav", i);
+        sfx[i] = LoadSound(name);
+    }
+    for (int i = 1; i <= 13; i++) SetSoundVolume(sfx[i], volume[i]);
+    SetSoundPitch(sfx[10], 0.5f);
+    SetSoundPitch(sfx[11], 0.35f);
+}
+
+void cleanup()
+{
+    UnloadTexture(ground);
+    UnloadTexture(emoji);
+    UnloadTexture(marks);
+    UnloadTexture(title);
+    UnloadTexture(cursor);
+    UnloadTexture(shadow);
+    UnloadTexture(bubble);
+    UnloadTexture(tornado);
+    UnloadTexture(tutorial);
+    UnloadTexture(gameover);
+    UnloadTexture(top_icons);
+    UnloadTexture(lightning);
+    UnloadTexture(happy_tex);
+    UnloadTexture(_8_sprites);
+    UnloadTexture(tornado_top);
+    UnloadFont(font1);
+    for (int i = 1; i <= 13; i++) UnloadSound(sfx[i]);
+    CloseWindow();
+}
+
+void post_top_score()
+{
+    if (!read_high_score()) return;
+    // snprintf cuts the line at its 36th character: a longer score only loses blanks.
+    std::snprintf(top_score_text, sizeof top_score_text, "TOP SCORE: %08d BY %c%c%c          ", high_score,
+                  high_init[0], high_init[1], high_init[2]);
+    bulletins[5] = top_score_text;
+}
+
+bool wait_rule()
+{
+    if (IsKeyDown(KEY_SPACE) || IsMouseButtonPressed(MOUSE_LEFT_BUTTON)) wait_pressed = 1;
+    if (wait_pressed && !IsKeyDown(KEY_SPACE) && !IsMouseButtonDown(MOUSE_LEFT_BUTTON)) wait_released = 1;
+    return wait_released != 0;
+}
+
+void clear_wait_flags()
+{
+    wait_pressed = 0;
+    wait_released = 0;
+}
+
+void title_drift()
+{
+    camera.target.x = static_cast<float>(camera.target.x + std::sin(anims[15] * rad_conv));
+    camera.target.y = static_cast<float>(camera.target.y + std::cos(anims[15] * rad_conv));
+    anims[15] = static_cast<float>(anims[15] + 0.1);
+    if (anims[15] >= 360) anims[15] -= 360;
+}
+
+void title_wait()
+{
+    do {
+        update_and_render();
+        title_drift();
+    } while (!wait_rule());
+}
+
+void title_fade()
+{
+    // Lets the top-score line fade out over about four seconds instead of staying up.
+    bulletin.ticks = 256;
+    do {
+        anims[0] = static_cast<float>(anims[0] - 0.025);
+        update_and_render();
+    } while (anims[0] > 0);
+}
+
+void tutorial_phase()
+{
+    if (tutorial_seen) return;
+    clear_wait_flags();
+    game_mode = 1;
+    do {
+        update_and_render();
+    } while (!wait_rule());
+    do {
+        anims[1] = static_cast<float>(anims[1] - 0.04);
+        update_and_render();
+    } while (anims[1] > 0);
+    tutorial_seen = 1;
+}
+
+void play_round()
+{
+    clear_wait_flags();
+    game_mode = 2;
+    while (game_over == 0) update_and_render();
+}
+
+void game_cycle()
+{
+    post_top_score();
+    init_game_variables();
+    title_wait();
+    title_fade();
+    tutorial_phase();
+    play_round();
+    end_game();
+}
