@@ -1,0 +1,129 @@
+# Shared helpers for the end-to-end tests: a private Xvfb display, the real game in a
+# temporary working directory, real input through xdotool, and screenshots.
+# Source it from a *_test.sh script; it cleans up after itself on exit.
+set -u
+
+: "${VEXTORM_GAME_DIR:?set VEXTORM_GAME_DIR to the directory holding vextorm, gfx/ and sfx/}"
+
+E2E_TMP=$(mktemp -d /tmp/vextorm-e2e.XXXXXX)
+E2E_XVFB_PID=
+E2E_GAME_PID=
+E2E_WID=
+E2E_WORK="$E2E_TMP/work"
+E2E_OUT="$E2E_TMP/stdout.txt"
+E2E_ERR="$E2E_TMP/stderr.txt"
+
+e2e_log() { echo "[$(date +%T)] $*" >&2; }
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$E2E_ERR" ] && { echo "--- game stderr (last lines)" >&2; grep -v '^ALSA' "$E2E_ERR" | tail -n 15 >&2; }
+    exit 1
+}
+
+e2e_cleanup() {
+    [ -n "$E2E_GAME_PID" ] && kill "$E2E_GAME_PID" 2>/dev/null
+    [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null
+    wait 2>/dev/null
+    if [ -n "${E2E_KEEP:-}" ]; then echo "kept $E2E_TMP" >&2; else rm -rf "$E2E_TMP"; fi
+}
+trap e2e_cleanup EXIT
+
+# Xvfb picks a free display itself and tells us which, so parallel tests never collide.
+e2e_start_display() {
+    local fifo="$E2E_TMP/displayfd"
+    : > "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+    E2E_XVFB_PID=$!
+    for _ in $(seq 100); do
+        [ -s "$fifo" ] && break
+        sleep 0.1
+    done
+    [ -s "$fifo" ] || e2e_fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$fifo" | tr -d '[:space:]')"
+    e2e_log "display $DISPLAY"
+}
+
+# A working directory holding gfx/ and sfx/, where user.dat will be written.
+e2e_make_workdir() {
+    mkdir -p "$E2E_WORK"
+    ln -sfn "$VEXTORM_GAME_DIR/gfx" "$E2E_WORK/gfx"
+    ln -sfn "$VEXTORM_GAME_DIR/sfx" "$E2E_WORK/sfx"
+}
+
+# Starts the game with no sound device at all (the game must then play silently).
+# Extra environment assignments may be given as arguments.
+e2e_start_game() {
+    [ -d "$E2E_WORK" ] || e2e_make_workdir
+    mkdir -p "$E2E_TMP/home"
+    (cd "$E2E_WORK" && exec env HOME="$E2E_TMP/home" ALSA_CONFIG_PATH="$E2E_TMP/no-alsa.conf" "$@" \
+        "$VEXTORM_GAME_DIR/vextorm" >"$E2E_OUT" 2>"$E2E_ERR") &
+    E2E_GAME_PID=$!
+    E2E_WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vextorm$' 2>/dev/null | head -n1)
+    [ -n "$E2E_WID" ] || e2e_fail "the game window did not appear"
+    # Without a window manager the keyboard follows the pointer.
+    xdotool mousemove 640 480
+    e2e_log "game pid $E2E_GAME_PID window $E2E_WID"
+}
+
+e2e_alive() { kill -0 "$E2E_GAME_PID" 2>/dev/null; }
+
+# raylib only sees a key held across a frame: hold it well over one frame.
+e2e_hold_key() { # key [seconds]
+    xdotool keydown "$1"; sleep "${2:-0.15}"; xdotool keyup "$1"
+}
+e2e_click() { # button(1 left, 3 right) x y
+    xdotool mousemove "$2" "$3"
+    sleep 0.05
+    xdotool mousedown "$1"; sleep 0.12; xdotool mouseup "$1"
+}
+e2e_type() { # text: each character held for a few frames
+    local i c
+    for ((i = 0; i < ${#1}; i++)); do
+        c=${1:i:1}
+        e2e_hold_key "$c" 0.12
+        sleep 0.1
+    done
+}
+
+e2e_shot() { # file.png
+    xwd -root -silent | convert xwd:- "png:$1" || e2e_fail "screenshot failed"
+}
+
+# Mean colour of a region as "r g b" (0..255).
+e2e_region() { # file x y w h
+    convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -resize '1x1!' -depth 8 \
+        -format '%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]' info:
+}
+e2e_pixel() { e2e_region "$1" "$2" "$3" 1 1; }
+
+# Fraction (0..1) of a region's pixels within tol of a colour.
+e2e_colour_share() { # file x y w h r g b tol
+    convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -fuzz "${9}" -fill white \
+        -opaque "rgb($6,$7,$8)" -fill black +opaque white -colorspace gray \
+        -resize '1x1!' -format '%[fx:r]' info:
+}
+
+# Mean absolute difference of two screenshots in a region (0..1).
+e2e_diff() { # a.png b.png x y w h
+    convert "$1" -crop "${5}x${6}+${3}+${4}" +repage "$E2E_TMP/diff-a.png"
+    convert "$2" -crop "${5}x${6}+${3}+${4}" +repage "$E2E_TMP/diff-b.png"
+    compare -metric MAE "$E2E_TMP/diff-a.png" "$E2E_TMP/diff-b.png" null: 2>&1 |
+        sed -E 's/.*\(([0-9.e-]+)\).*/\1/'
+}
+
+# Escape is raylib's exit key: the process must end by itself with status 0.
+e2e_quit_expect_zero() {
+    xdotool keydown Escape; sleep 0.15; xdotool keyup Escape
+    local i rc
+    for i in $(seq 50); do
+        e2e_alive || break
+        sleep 0.1
+    done
+    e2e_alive && e2e_fail "the game did not end on Escape"
+    wait "$E2E_GAME_PID"; rc=$?
+    E2E_GAME_PID=
+    [ "$rc" -eq 0 ] || e2e_fail "the game ended with status $rc, expected 0"
+}
+
+# True when awk finds the comparison holds, e.g. e2e_check "$v > 0.5".
+e2e_check() { awk "BEGIN { exit !($1) }"; }
