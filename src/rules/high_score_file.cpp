@@ -1,11 +1,85 @@
+// The record file user.dat: three initials, then the score as a big-endian
+// 32-bit integer. Kept free of raylib so the reader can be fuzzed on its own.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "game_state.h"
 #include "rules/rules.h"
 
-void write_high_score() {}
+namespace {
 
-int read_high_score() { return 0; }
+const char record_file[] = "user.dat";
+// Same directory as the record, so the rename that replaces it is atomic.
+const char record_temp[] = "user.dat.tmp";
 
-void write_32bit_int(FILE *, int) {}
+// Makes the rename itself survive a power cut; a failure here loses nothing.
+void sync_directory()
+{
+    const int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    fsync(dir);
+    close(dir);
+}
 
-int read_32bit_value(FILE *) { return 0; }
+}  // namespace
 
+void write_high_score()
+{
+    // Opening user.dat itself for writing would empty it first; a crash or a
+    // full disk before the last byte would then lose the old record.
+    const int fd = open(record_temp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    FILE *file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        close(fd);
+        unlink(record_temp);
+        return;
+    }
+
+    for (int i = 0; i < 3; i++) fputc(static_cast<unsigned char>(hi_score.initials[i]), file);
+    write_32bit_int(file, score);
+
+    bool ok = ferror(file) == 0 && fflush(file) == 0 && fsync(fileno(file)) == 0;
+    if (fclose(file) != 0) ok = false;
+    if (!ok || rename(record_temp, record_file) != 0) {
+        unlink(record_temp);
+        return;
+    }
+    sync_directory();
+}
+
+int read_high_score()
+{
+    FILE *file = fopen(record_file, "rb");
+    if (file == nullptr) return 0;
+    // A short file reads -1 for each missing byte, as fgetc gives at the end.
+    for (int i = 0; i < 3; i++) high_init[i] = static_cast<char>(fgetc(file) & 0xFF);
+    high_init[3] = 0;
+    high_score = read_32bit_value(file);
+    fclose(file);
+    return 1;
+}
+
+void write_32bit_int(FILE *file, int value)
+{
+    if (file == nullptr) return;
+    const unsigned int bits = static_cast<unsigned int>(value);
+    fputc(static_cast<int>((bits >> 24) & 0xFF), file);
+    fputc(static_cast<int>((bits >> 16) & 0xFF), file);
+    fputc(static_cast<int>((bits >> 8) & 0xFF), file);
+    fputc(static_cast<int>(bits & 0xFF), file);
+}
+
+int read_32bit_value(FILE *file)
+{
+    if (file == nullptr) return 0;
+    // Unsigned, so a -1 from the end of the file wraps instead of shifting a
+    // negative number; it still enters the sum in its own position.
+    const unsigned int b0 = static_cast<unsigned int>(fgetc(file));
+    const unsigned int b1 = static_cast<unsigned int>(fgetc(file));
+    const unsigned int b2 = static_cast<unsigned int>(fgetc(file));
+    const unsigned int b3 = static_cast<unsigned int>(fgetc(file));
+    return static_cast<int>((b0 << 24) + (b1 << 16) + (b2 << 8) + b3);
+}

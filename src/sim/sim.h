@@ -22,3 +22,15 @@ int thug_prey_check(int thug);
 void thug_lock_on(int thug, int victim);
 int thug_range_check(int thug);
 void thug_wander(int thug);
+
+// The same answer as FR_2d_dist(x1, y1, x2, y2) <= r, without the square root:
+// a truncated distance is at most r exactly when the squared distance is below
+// (r + 1)^2, and either axis alone beyond r already rules a point out.
+inline bool FR_2d_within(int x1, int y1, int x2, int y2, int r)
+{
+    const long long dx = static_cast<long long>(x1) - x2;
+    const long long dy = static_cast<long long>(y1) - y2;
+    if (dx > r || dx < -r || dy > r || dy < -r) return false;
+    const long long reach = static_cast<long long>(r) + 1;
+    return dx * dx + dy * dy < reach * reach;
+}
