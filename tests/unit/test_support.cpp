@@ -20,6 +20,7 @@ void reset_game(unsigned int seed)
 {
     td::reset(seed);
     load_test_sounds();
+    font1 = LoadFont("gfx/16x_bubble.png");  // base size 16, as the real font
     td::clear_records();
 
     game_mode = 0;
