@@ -19,8 +19,9 @@ void load_test_sounds()
 void reset_game(unsigned int seed)
 {
     td::reset(seed);
-    load_test_sounds();
-    font1 = LoadFont("gfx/16x_bubble.png");  // base size 16, as the real font
+    // Every texture gets its own id, the font its base size 16, the sounds their slots.
+    InitAudioDevice();
+    load_assets();
     td::clear_records();
 
     game_mode = 0;
