@@ -127,3 +127,24 @@ e2e_quit_expect_zero() {
 
 # True when awk finds the comparison holds, e.g. e2e_check "$v > 0.5".
 e2e_check() { awk "BEGIN { exit !($1) }"; }
+
+# From the title through the tutorial into play (the tutorial shows in the first cycle only).
+e2e_enter_play() {
+    e2e_hold_key space
+    sleep 1.2
+    e2e_hold_key space
+    sleep 1
+    e2e_alive || e2e_fail "the game died on the way into play"
+}
+
+# Charge marks on the in-play bar: marks stand 10 px apart from x0, 8 x 32 at y 14.
+e2e_count_marks() { # file x0
+    local k n=0 v
+    for k in 0 1 2 3 4 5; do
+        v=$(e2e_region "$1" $(($2 + 10 * k + 2)) 18 4 24)
+        read -r r g b <<<"$v"
+        # The bar behind is blue; a mark is anything clearly brighter in red or green.
+        if awk "BEGIN { exit !($r > 120 || $g > 170) }"; then n=$((n + 1)); else break; fi
+    done
+    echo "$n"
+}
