@@ -19,6 +19,8 @@ std::vector<std::string> loaded;
 std::vector<std::string> unloaded;
 std::vector<std::string> calls;
 std::vector<RandomDraw> randoms;
+void (*on_frame)() = nullptr;
+int (*random_source)(int, int) = nullptr;
 
 namespace {
 
@@ -108,6 +110,8 @@ void reset(unsigned int seed)
     window_fails = false;
     audio_fails = false;
     recording = true;
+    on_frame = nullptr;
+    random_source = nullptr;
     blend_mode = BLEND_ALPHA;
     std::memset(key_now, 0, sizeof key_now);
     std::memset(key_before, 0, sizeof key_before);
@@ -243,6 +247,7 @@ void EndDrawing(void)
     std::memcpy(button_before, button_now, sizeof button_now);
     frames++;
     compute_input(frames);
+    if (on_frame) on_frame();
 }
 void ClearBackground(Color color) { record(D_CLEAR).color = color; }
 void BeginMode2D(Camera2D) { record(D_BEGIN_MODE2D); }
@@ -284,7 +289,13 @@ int GetRandomValue(int min, int max)
 {
     if (min > max) std::swap(min, max);
     int value;
-    if (random_next < random_queue.size()) {
+    if (random_source) {
+        value = random_source(min, max);
+        if (value < min || value > max) {
+            std::fprintf(stderr, "raylib double: random source gave %d outside %d..%d\n", value, min, max);
+            std::abort();
+        }
+    } else if (random_next < random_queue.size()) {
         value = random_queue[random_next++];
         if (value < min || value > max) {
             std::fprintf(stderr, "raylib double: queued random %d outside %d..%d\n", value, min, max);

@@ -64,10 +64,18 @@ void set_mouse(float x, float y);
 void set_wheel(float move);                 // this frame only
 void close_at(int frame);                   // WindowShouldClose answers true from then on
 
+// Called at the end of every EndDrawing, once the frame counter has advanced:
+// a player scripted frame by frame (a monkey, a replay) sets the next frame's
+// input from here with set_key, set_button, set_mouse and set_wheel.
+extern void (*on_frame)();
+
 // Random numbers: queued values are returned first, in order (each must lie in
 // the requested range); once the queue is empty a seeded generator takes over.
 void queue_random(const std::vector<int> &values);
 int queued_randoms_left();
+// When set, GetRandomValue asks it first (the answer must lie in the range):
+// replays feed recorded values back through it without keeping a record.
+extern int (*random_source)(int min, int max);
 extern std::vector<RandomDraw> randoms;     // every draw made
 
 // Devices
