@@ -281,9 +281,10 @@ TEST(People, WalkersStandOnTheirShadowsFacingEitherWay)
     Centroid sh = centroid(s, 0, 0, s.w, s.h);
     ASSERT_GT(sh.mass, 0);
     EXPECT_NEAR(sh.x, 3.5f, 0.25f);
-    // shadow row r lies under sprite row r + 1: under the feet, not the head
-    EXPECT_GE(sh.top + 1, 5);
-    EXPECT_GE(sh.bottom + 1, 7);
+    // shadow row r lies under sprite row r + 1: at the feet (row 7) and below,
+    // not over the legs and body
+    EXPECT_GE(sh.top + 1, 7);
+    EXPECT_GE(sh.bottom + 1, 8);
 
     Pic a = load("actors.png");
     for (int row : {0, 1, 2, 4, 5})

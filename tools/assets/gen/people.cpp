@@ -4,7 +4,7 @@
 // around the ground point and is mirrored inside that box when walking left; the
 // shadow's top-left is at x (x - 4 when mirrored), y - 12. A body centred on cell
 // column 4.5 and a shadow centred on its column 3.5 therefore line up both ways,
-// and shadow rows 5..7 fall under the feet in sprite rows 6..8.
+// and shadow rows 6..7 fall on the feet row and just below it.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -192,10 +192,8 @@ void make_people(const std::string& gfx)
     save_or_die(actor_sheet(), gfx + "/actors.png");
 
     Canvas shadow(7, 8);
-    const Rgba sh = rgb(8, 10, 24, 120);
-    shadow.rect(1, 5, 5, 1, sh);
-    shadow.rect(0, 6, 7, 1, sh);
-    shadow.rect(1, 7, 5, 1, sh);
+    shadow.rect(1, 6, 5, 1, rgb(8, 10, 24, 110));
+    shadow.rect(0, 7, 7, 1, rgb(8, 10, 24, 130));
     save_or_die(shadow, gfx + "/shadow.png");
 
     // The cloud frames the emoji's square (5, 5)-(37, 37); the person's head is

@@ -77,13 +77,13 @@ Canvas tornado_slice()
         float u = (x - 20) / 20, v = (y - 8) / 7.5f;
         float r = u * u + v * v * 1.1f;
         return std::clamp((1.0f - r) * 2.2f, 0.0f, 1.0f);
-    }, rgb(150, 146, 150, 215));
+    }, rgb(122, 118, 128, 228));
     // darker underside, lighter top edge: a band wrapping round the funnel
     cv.paint(0, 0, 39, 15, [](float x, float y) {
         float u = (x - 20) / 20, v = (y - 8) / 7.5f;
         if (u * u + v * v > 1) return 0.0f;
         return std::clamp((y - 8) / 8.0f, 0.0f, 1.0f) * 0.6f;
-    }, rgb(84, 80, 88));
+    }, rgb(64, 60, 72));
     for (int i = 0; i < 4; i++) {
         float y0 = 3.5f + i * 3.0f;
         std::vector<Vec2> p;
@@ -94,7 +94,7 @@ Canvas tornado_slice()
         cv.paint(0, 0, 39, 15, [&](float x, float y) {
             float u = (x - 20) / 20, v = (y - 8) / 7.5f;
             float inside = std::clamp((1.0f - (u * u + v * v)) * 3, 0.0f, 1.0f);
-            return streak.get(int(x), int(y)).a * inside * (i % 2 ? 0.55f : 0.85f);
+            return streak.get(int(x), int(y)).a * inside * (i % 2 ? 0.35f : 0.6f);
         }, rgb(226, 224, 220));
     }
     return cv;
