@@ -9,9 +9,13 @@ int thug_prey_check(int thug)
     if (thug < 0 || thug >= MAX_ACTORS) return -1;
     const int tx = static_cast<int>(actors[thug].x);
     const int ty = static_cast<int>(actors[thug].y);
+    // A truncated x within 19 of tx lies strictly between tx - 20 and tx + 20
+    // as a number, whichever way it was truncated: a cheap first refusal.
+    const double x_lo = tx - 20.0, x_hi = tx + 20.0;
     // The lowest slot in reach wins, not the nearest. Slot 0 is never prey.
     for (int j = 1; j < MAX_ACTORS; j++) {
         const Actor &v = actors[j];
+        if (!(v.x > x_lo && v.x < x_hi)) continue;
         if (!v.active || j == thug || v.look != LOOK_NORMAL || v.type == TYPE_THUG || v.timer <= 0) continue;
         if (FR_2d_within(tx, ty, static_cast<int>(v.x), static_cast<int>(v.y), 19)) return j;
     }

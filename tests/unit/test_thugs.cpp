@@ -82,6 +82,24 @@ TEST_F(Thugs, WhoQualifiesAsPrey)
     }
 }
 
+TEST_F(Thugs, PositionsTruncateTowardZeroAcrossTheOrigin)
+{
+    struct Case {
+        float thug_x, victim_x;
+        bool prey;
+    };
+    const Case cases[] = {
+        {-0.5f, 19.9f, true},   {-0.5f, 20.0f, false},  {-0.5f, -19.9f, true}, {-0.5f, -20.0f, false},
+        {-19.5f, 0.9f, true},   {-19.5f, 1.0f, false},  {-19.5f, -38.9f, true}, {-19.5f, -39.0f, false},
+        {19.5f, -0.9f, true},   {19.5f, -1.0f, false},
+    };
+    for (const Case &c : cases) {
+        thug(100, c.thug_x, -0.5f);
+        citizen(5, c.victim_x, 0.5f);
+        EXPECT_EQ(thug_prey_check(100), c.prey ? 5 : -1) << c.thug_x << " to " << c.victim_x;
+    }
+}
+
 TEST_F(Thugs, CapturedCitizenIsStillPreyAndNeverTheThugItself)
 {
     Actor &held = citizen(5, 1000, 1010);
