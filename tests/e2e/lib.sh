@@ -148,3 +148,16 @@ e2e_count_marks() { # file x0
     done
     echo "$n"
 }
+
+# How far (MAE, 0..1) a region of a screenshot is from a part of one of the game's
+# pictures drawn at a whole-number scale with nearest-pixel sampling. The picture is
+# laid over the screenshot itself, so only its opaque pixels can differ.
+e2e_asset_mae() { # shot.png screen_x screen_y asset.png src_x src_y w h scale
+    local sw=$(($7 * $9)) sh=$(($8 * $9))
+    convert "$1" -crop "${sw}x${sh}+${2}+${3}" +repage "$E2E_TMP/shot-part.png"
+    convert "$4" -crop "${7}x${8}+${5}+${6}" +repage -filter point -resize "${sw}x${sh}!" \
+        "$E2E_TMP/asset-part.png"
+    convert "$E2E_TMP/shot-part.png" "$E2E_TMP/asset-part.png" -composite "$E2E_TMP/laid.png"
+    compare -metric MAE "$E2E_TMP/laid.png" "$E2E_TMP/shot-part.png" null: 2>&1 |
+        sed -E 's/.*\(([0-9.e-]+)\).*/\1/'
+}

@@ -16,11 +16,21 @@ e2e_hold_key space
 sleep 1.5
 e2e_alive || e2e_fail "the game died leaving the title"
 e2e_shot "$E2E_TMP/tutorial.png"
+# The tutorial picture is drawn at twice its size, centred; its inner part is opaque.
+gfx="$VEXTORM_GAME_DIR/gfx"
+tw=$(identify -format %w "$gfx/tutorial.png")
+th=$(identify -format %h "$gfx/tutorial.png")
+m=$(e2e_asset_mae "$E2E_TMP/tutorial.png" $((640 - tw + 40)) $((480 - th + 40)) "$gfx/tutorial.png" 20 20 $((tw - 40)) $((th - 40)) 2)
+e2e_check "$m < 0.03" || e2e_fail "the tutorial on screen is not the generated picture (MAE $m)"
 
 e2e_hold_key space
 sleep 1.5
 e2e_alive || e2e_fail "the game died leaving the tutorial"
 e2e_shot "$E2E_TMP/play.png"
+
+# The in-play bar: the lightning icon at (10, 14) as generated, on its dark backing.
+m=$(e2e_asset_mae "$E2E_TMP/play.png" 10 14 "$gfx/top_icons.png" 0 0 32 32 1)
+e2e_check "$m < 0.05" || e2e_fail "no lightning icon on the in-play bar (MAE $m)"
 
 bottom=$(e2e_region "$E2E_TMP/play.png" 0 952 1280 8)
 read -r r g b <<<"$bottom"
@@ -29,6 +39,9 @@ e2e_check "$r < 40 && $g < 40 && $b < 40" || e2e_fail "no ticker bar in play ($b
 # The title logo sits on the screen centre; in play it must be gone.
 d=$(e2e_diff "$E2E_TMP/title.png" "$E2E_TMP/play.png" 340 330 600 300)
 e2e_check "$d > 0.02" || e2e_fail "the title still shows in play (difference $d)"
+
+# The README's picture of play comes from this run.
+[ -n "${VEXTORM_BUILD_DIR:-}" ] && cp "$E2E_TMP/play.png" "$VEXTORM_BUILD_DIR/screenshot-play.png"
 
 e2e_quit_expect_zero
 echo "spine: title, tutorial and play reached; Escape ended the game with status 0"
