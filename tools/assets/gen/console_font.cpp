@@ -54,6 +54,10 @@ ConsoleFont::ConsoleFont(const std::string& path)
         }
         for (int r = 0; r < 8; r++) ascii_[c][r] = d[4 + size_t(where[c]) * 8 + r];
     }
+    // The console V narrows only in its last two rows and, doubled on screen, reads
+    // as a U at a glance ("HAUE"); taper it from the middle down to a point.
+    ascii_['V'] = {0xC6, 0xC6, 0xC6, 0x6C, 0x6C, 0x38, 0x10, 0x00};
+    ascii_['v'] = {0x00, 0x00, 0xC6, 0x6C, 0x6C, 0x38, 0x10, 0x00};
 }
 
 const std::array<uint8_t, 8>& ConsoleFont::glyph(char c) const
