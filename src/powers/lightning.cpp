@@ -49,7 +49,7 @@ void zap_area(int x, int y)
     }
 }
 
-void zap_actor(int index)
+void throw_actor(int index, int weapon)
 {
     if (index < 0 || index >= MAX_ACTORS) return;
     Actor &a = actors[index];
@@ -60,8 +60,10 @@ void zap_actor(int index)
     a.frame = 3;
     a.spin = static_cast<float>(GetRandomValue(0, 600) / 100 - 3);
     PlaySound(sfx[s]);
-    score_hit(0, index);
+    score_hit(weapon, index);
 }
+
+void zap_actor(int index) { throw_actor(index, 0); }
 
 void check_recharge()
 {

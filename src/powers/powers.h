@@ -10,6 +10,8 @@ void check_bubbles();
 void zap(int x, int y);
 void zap_area(int x, int y);
 void zap_actor(int index);
+// Both powers throw alike; weapon 0 is the strike, 1 the tornado, for the score.
+void throw_actor(int index, int weapon);
 void check_recharge();
 
 // tornado.cpp

@@ -56,16 +56,4 @@ void check_tornadoes()
     }
 }
 
-void toss_actor(int index)
-{
-    if (index < 0 || index >= MAX_ACTORS) return;
-    Actor &a = actors[index];
-    if (a.state == STATE_TOSSED) return;
-    const int s = GetRandomValue(5, 9);
-    a.state = STATE_TOSSED;
-    a.look = LOOK_FLASH;
-    a.frame = 3;
-    a.spin = static_cast<float>(GetRandomValue(0, 600) / 100 - 3);
-    PlaySound(sfx[s]);
-    score_hit(1, index);
-}
+void toss_actor(int index) { throw_actor(index, 1); }

@@ -19,17 +19,8 @@ protected:
 
 Actor &place(int index, int state, float x, float y)
 {
-    Actor &a = actors[index];
-    a = Actor{};
-    a.x = x;
-    a.y = y;
-    a.alpha = 1.0f;
+    Actor &a = place_walker(index, x, y, 3);
     a.state = state;
-    a.prey = -1;
-    a.frame = 1;
-    a.timer = 500;
-    a.thought = 3;
-    a.active = true;
     return a;
 }
 

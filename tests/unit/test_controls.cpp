@@ -23,18 +23,7 @@ protected:
         check_input();
         EndDrawing();
     }
-    Actor &person(int i, float x, float y)
-    {
-        Actor &a = actors[i];
-        a.active = true;
-        a.state = STATE_WALK;
-        a.look = LOOK_NORMAL;
-        a.x = x;
-        a.y = y;
-        a.alpha = 1.0f;
-        a.thought = 1;
-        return a;
-    }
+    Actor &person(int i, float x, float y) { return place_walker(i, x, y); }
     int find_look(int look)
     {
         for (int i = 0; i < MAX_ACTORS; i++)

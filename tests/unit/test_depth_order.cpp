@@ -21,19 +21,7 @@ std::vector<int> indices(int n)
     return out;
 }
 
-Actor &person(int index, float x, float y)
-{
-    Actor &a = actors[index];
-    a = Actor{};
-    a.x = x;
-    a.y = y;
-    a.alpha = 1.0f;
-    a.state = STATE_WALK;
-    a.frame = 1;
-    a.prey = -1;
-    a.active = true;
-    return a;
-}
+Actor &person(int index, float x, float y) { return place_walker(index, x, y); }
 
 // The actors drawn, told apart by their x.
 std::vector<float> drawn_xs()

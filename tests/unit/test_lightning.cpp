@@ -16,20 +16,7 @@ protected:
         GameTest::SetUp();
         game_mode = 2;
     }
-    void person(int i, float x, float y, int thought = INNOCENT)
-    {
-        Actor &a = actors[i];
-        a.active = true;
-        a.state = STATE_WALK;
-        a.look = LOOK_NORMAL;
-        a.x = x;
-        a.y = y;
-        a.alpha = 1.0f;
-        a.frame = 1;
-        a.thought = thought;
-        a.prey = -1;
-        a.timer = 321;
-    }
+    void person(int i, float x, float y, int thought = INNOCENT) { place_walker(i, x, y, thought).timer = 321; }
     // Wherever the pool put it.
     int find_bolt()
     {

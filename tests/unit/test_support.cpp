@@ -16,6 +16,23 @@ void load_test_sounds()
     }
 }
 
+Actor &place_walker(int index, float x, float y, int thought)
+{
+    Actor &a = actors[index];
+    a = Actor{};
+    a.x = x;
+    a.y = y;
+    a.alpha = 1.0f;
+    a.state = STATE_WALK;
+    a.look = LOOK_NORMAL;
+    a.frame = 1;
+    a.timer = 500;
+    a.thought = thought;
+    a.prey = -1;
+    a.active = true;
+    return a;
+}
+
 void reset_game(unsigned int seed)
 {
     td::reset(seed);

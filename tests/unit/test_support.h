@@ -19,6 +19,10 @@ void reset_game(unsigned int seed = 1);
 // sounds report their slot.
 void load_test_sounds();
 
+// A plain walking citizen in slot index: fresh record, full opacity, first
+// walking frame, no prey, 500 ticks to walk, the given thought.
+Actor &place_walker(int index, float x, float y, int thought = 1);
+
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override { reset_game(); }

@@ -10,18 +10,9 @@ class Thugs : public GameTest {};
 
 Actor &citizen(int index, float x, float y)
 {
-    Actor &a = actors[index];
-    a = Actor{};
-    a.x = x;
-    a.y = y;
-    a.alpha = 1.0f;
-    a.state = STATE_WALK;
+    Actor &a = place_walker(index, x, y, 9);
     a.type = 1;
-    a.frame = 1;
     a.timer = 300;
-    a.thought = 9;
-    a.prey = -1;
-    a.active = true;
     return a;
 }
 

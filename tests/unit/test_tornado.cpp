@@ -16,19 +16,7 @@ protected:
         GameTest::SetUp();
         game_mode = 2;
     }
-    Actor &person(int i, float x, float y, int thought = INNOCENT)
-    {
-        Actor &a = actors[i];
-        a.active = true;
-        a.state = STATE_WALK;
-        a.look = LOOK_NORMAL;
-        a.x = x;
-        a.y = y;
-        a.alpha = 1.0f;
-        a.thought = thought;
-        a.prey = -1;
-        return a;
-    }
+    Actor &person(int i, float x, float y, int thought = INNOCENT) { return place_walker(i, x, y, thought); }
     Actor &tornado(int i, float x, float y)
     {
         Actor &a = person(i, x, y, 0);
