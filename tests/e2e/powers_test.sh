@@ -27,6 +27,11 @@ for x in 380 560 760 960; do
     e2e_click 3 "$x" 400
     sleep 0.2
 done
+sleep 0.5
+e2e_click 1 560 560
+e2e_shot "$E2E_TMP/action.png"
+# The README's picture of play comes from this run.
+[ -n "${VEXTORM_BUILD_DIR:-}" ] && cp "$E2E_TMP/action.png" "$VEXTORM_BUILD_DIR/screenshot-play.png"
 for _ in $(seq 40); do
     [ -s "$E2E_OUT" ] && break
     sleep 0.5

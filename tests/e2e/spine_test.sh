@@ -40,8 +40,5 @@ e2e_check "$r < 40 && $g < 40 && $b < 40" || e2e_fail "no ticker bar in play ($b
 d=$(e2e_diff "$E2E_TMP/title.png" "$E2E_TMP/play.png" 340 330 600 300)
 e2e_check "$d > 0.02" || e2e_fail "the title still shows in play (difference $d)"
 
-# The README's picture of play comes from this run.
-[ -n "${VEXTORM_BUILD_DIR:-}" ] && cp "$E2E_TMP/play.png" "$VEXTORM_BUILD_DIR/screenshot-play.png"
-
 e2e_quit_expect_zero
 echo "spine: title, tutorial and play reached; Escape ended the game with status 0"
