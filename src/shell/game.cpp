@@ -25,6 +25,10 @@ void log_to_stderr(int level, const char *text, va_list args)
 
 bool open_devices()
 {
+    // The first score line would otherwise make the C library allocate stdout's
+    // buffer in the middle of play.
+    static char stdout_buffer[BUFSIZ];
+    std::setvbuf(stdout, stdout_buffer, _IOLBF, sizeof stdout_buffer);
     SetTraceLogCallback(log_to_stderr);
     // raylib exits on any error by default; a machine without a sound card
     // logs one in InitAudioDevice and must still play, silently.

@@ -173,9 +173,8 @@ void report()
 
 int main()
 {
-    // The score lines are not looked at; stdout's buffer is taken here, at start-up.
+    // The score lines are not looked at.
     if (!std::freopen("/dev/null", "w", stdout)) return 2;
-    std::printf("start\n");
     start_like_main(7);
     player_start(7, brisk_style, each_frame);
     td::close_at(frames_wanted);
