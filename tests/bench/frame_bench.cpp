@@ -1,0 +1,231 @@
+// The frame benchmark: the game's own update_and_render on real raylib (under
+// Xvfb, vsync off, no frame limit) over fixed scenes, and one table of the time
+// per frame. Run it through tests/bench/bench.sh, which also starts Xvfb.
+//
+//   vextorm_bench [--frames N] [--warmup N] [--scene title|play|summary|initials]
+//                 [--callgrind game|frame] [--hold SECONDS] [--game-dir DIR]
+//
+// The game's CPU cost is the time of update_and_render less what raylib and Mesa
+// spend in EndDrawing (the batch's last flush, the swap, the input poll, where
+// llvmpipe's threads finish rasterising); EndDrawing is timed apart by routing
+// the game's calls of it through here (--wrap=EndDrawing).
+//
+// --callgrind counts instructions under valgrind: "game" only outside EndDrawing,
+// "frame" the whole frame. --hold runs the worst scene at the game's own limit
+// of 60 frames per second and reports the intervals between frames.
+#include <unistd.h>
+#include <valgrind/callgrind.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game_state.h"
+#include "scenes.h"
+#include "shell/shell.h"
+
+#ifndef VEXTORM_GAME_DIR
+#define VEXTORM_GAME_DIR "."
+#endif
+
+// Counters of the LD_PRELOAD probe, when it is loaded.
+extern "C" long vextorm_probe_draws() __attribute__((weak));
+extern "C" long vextorm_probe_main_allocs() __attribute__((weak));
+extern "C" void vextorm_probe_count(int on) __attribute__((weak));
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+enum Collect { COLLECT_NONE, COLLECT_GAME, COLLECT_FRAME };
+Collect collect = COLLECT_NONE;
+bool measuring = false;
+double end_drawing_ms = 0;  // of the frame in progress
+
+double ms_since(clock_type::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(clock_type::now() - t).count();
+}
+
+struct Stats {
+    double mean, median, p99;
+};
+
+Stats stats_of(std::vector<double> v)
+{
+    Stats s{0, 0, 0};
+    if (v.empty()) return s;
+    std::sort(v.begin(), v.end());
+    for (double x : v) s.mean += x;
+    s.mean /= static_cast<double>(v.size());
+    s.median = v[v.size() / 2];
+    s.p99 = v[std::min(v.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(v.size())))];
+    return s;
+}
+
+struct Row {
+    const char *scene;
+    int frames;
+    Stats frame, game;
+    double draws, allocs;
+};
+
+constexpr double budget_ms = 1000.0 / 60.0;
+
+Row measure(const char *name, void (*frame)(), void (*before)(), int warmup, int frames)
+{
+    for (int f = 0; f < warmup; f++) {
+        if (before) before();
+        frame();
+    }
+    std::vector<double> whole, game;
+    whole.reserve(frames);
+    game.reserve(frames);
+    long draws0 = 0, allocs0 = 0;
+    if (vextorm_probe_count) vextorm_probe_count(1);
+    if (vextorm_probe_draws) draws0 = vextorm_probe_draws();
+    if (vextorm_probe_main_allocs) allocs0 = vextorm_probe_main_allocs();
+    for (int f = 0; f < frames; f++) {
+        if (before) before();
+        end_drawing_ms = 0;
+        measuring = true;
+        if (collect != COLLECT_NONE) CALLGRIND_TOGGLE_COLLECT;
+        const auto t = clock_type::now();
+        frame();
+        const double ms = ms_since(t);
+        if (collect != COLLECT_NONE) CALLGRIND_TOGGLE_COLLECT;
+        measuring = false;
+        whole.push_back(ms);
+        game.push_back(ms - end_drawing_ms);
+    }
+    Row r{name, frames, stats_of(whole), stats_of(game), -1, -1};
+    if (vextorm_probe_draws) r.draws = static_cast<double>(vextorm_probe_draws() - draws0) / frames;
+    if (vextorm_probe_main_allocs) r.allocs = static_cast<double>(vextorm_probe_main_allocs() - allocs0) / frames;
+    if (vextorm_probe_count) vextorm_probe_count(0);
+    return r;
+}
+
+void print_table(FILE *out, const std::vector<Row> &rows)
+{
+    std::fprintf(out, "\n%-34s %6s  %21s  %21s  %21s  %14s  %6s %7s\n", "scene", "frames", "mean ms (of 16.7)",
+                "median ms (of 16.7)", "p99 ms (of 16.7)", "game CPU ms", "draws", "allocs");
+    std::fprintf(out, "%-34s %6s  %21s  %21s  %21s  %14s  %6s %7s\n", "", "", "", "", "", "median / mean", "/frame",
+                "/frame");
+    for (const Row &r : rows) {
+        char draws[16] = "-", allocs[16] = "-";
+        if (r.draws >= 0) std::snprintf(draws, sizeof draws, "%.0f", r.draws);
+        if (r.allocs >= 0) std::snprintf(allocs, sizeof allocs, "%.1f", r.allocs);
+        std::fprintf(out, "%-34s %6d  %8.2f (%9.1f %%)  %8.2f (%9.1f %%)  %8.2f (%9.1f %%)  %6.2f / %5.2f  %6s %7s\n",
+                    r.scene, r.frames, r.frame.mean, 100 * r.frame.mean / budget_ms, r.frame.median,
+                    100 * r.frame.median / budget_ms, r.frame.p99, 100 * r.frame.p99 / budget_ms, r.game.median,
+                    r.game.mean, draws, allocs);
+    }
+}
+
+void hold(FILE *out, int seconds)
+{
+    SetTargetFPS(60);
+    scene_worst_play();
+    std::vector<double> intervals;
+    intervals.reserve(static_cast<size_t>(seconds) * 70);
+    auto last = clock_type::now();
+    const auto end = last + std::chrono::seconds(seconds);
+    while (clock_type::now() < end) {
+        scene_restore();
+        update_and_render();
+        const auto now = clock_type::now();
+        intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    }
+    intervals.erase(intervals.begin());  // the first frame waits on nothing before it
+    const Stats s = stats_of(intervals);
+    const long over = std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 20.0; });
+    const double worst = *std::max_element(intervals.begin(), intervals.end());
+    std::fprintf(out, "hold: worst play scene at 60 fps for %d s: %zu frames (%.2f fps), interval mean %.2f ms, "
+                "median %.2f, p99 %.2f, max %.2f; %ld over 20 ms\n",
+                seconds, intervals.size(), static_cast<double>(intervals.size()) / seconds, s.mean, s.median, s.p99, worst, over);
+}
+
+}  // namespace
+
+// The game's calls of EndDrawing come here.
+extern "C" void __real_EndDrawing();
+extern "C" void __wrap_EndDrawing()
+{
+    if (!measuring) {
+        __real_EndDrawing();
+        return;
+    }
+    if (collect == COLLECT_GAME) CALLGRIND_TOGGLE_COLLECT;
+    const auto t = clock_type::now();
+    __real_EndDrawing();
+    end_drawing_ms += ms_since(t);
+    if (collect == COLLECT_GAME) CALLGRIND_TOGGLE_COLLECT;
+}
+
+int main(int argc, char **argv)
+{
+    int frames = 600, warmup = 60, hold_seconds = 0;
+    std::string only, dir = VEXTORM_GAME_DIR;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i], v = argv[i + 1];
+        if (a == "--frames") frames = std::atoi(v.c_str());
+        else if (a == "--warmup") warmup = std::atoi(v.c_str());
+        else if (a == "--scene") only = v;
+        else if (a == "--hold") hold_seconds = std::atoi(v.c_str());
+        else if (a == "--game-dir") dir = v;
+        else if (a == "--callgrind") collect = v == "frame" ? COLLECT_FRAME : COLLECT_GAME;
+    }
+    if (chdir(dir.c_str()) != 0) {
+        std::perror(dir.c_str());
+        return 2;
+    }
+    // The score lines of the scenes' strikes are of no interest here.
+    std::fflush(stdout);
+    const int out = dup(1);
+    if (out < 0 || !std::freopen("/dev/null", "w", stdout)) return 2;
+    FILE *report = fdopen(out, "w");
+    if (report == nullptr) return 2;
+
+    if (!open_devices()) return 2;
+    SetTargetFPS(0);  // no frame limit
+    load_assets();
+    SetMousePosition(640, 480);
+
+    if (hold_seconds > 0) {
+        hold(report, hold_seconds);
+        std::fflush(report);
+        return 0;
+    }
+
+    std::vector<Row> rows;
+    auto wanted = [&](const char *s) { return only.empty() || only == s; };
+    if (wanted("title")) {
+        scene_title();
+        rows.push_back(measure("title (city after 2000 ticks)", title_frame, nullptr, warmup, frames));
+    }
+    if (wanted("play")) {
+        scene_worst_play();
+        update_and_render();
+        const SceneCounts c = scene_counts();
+        std::fprintf(report,
+                     "play scene: %d active, %d thugs (%d mugging), %d tornadoes, %d tossed (%d flashing), "
+                     "bubble %s\n",
+                     c.active, c.thugs, c.mugging, c.tornadoes, c.tossed, c.flashing, c.bubble ? "shown" : "missing");
+        rows.push_back(measure("play, worst realistic", update_and_render, scene_restore, warmup, frames));
+    }
+    if (wanted("summary") || wanted("initials")) {
+        scene_title();
+        scene_summary();
+        if (wanted("summary")) rows.push_back(measure("summary", update_and_render, nullptr, warmup, frames));
+        scene_initials();
+        if (wanted("initials")) rows.push_back(measure("initials", update_and_render, nullptr, warmup, frames));
+    }
+    print_table(report, rows);
+    std::fflush(report);
+    return 0;
+}
