@@ -3,7 +3,8 @@
 // per frame. Run it through tests/bench/bench.sh, which also starts Xvfb.
 //
 //   vextorm_bench [--frames N] [--warmup N] [--scene title|play|summary|initials]
-//                 [--callgrind game|frame] [--hold SECONDS] [--game-dir DIR]
+//                 [--callgrind game|frame] [--hold SECONDS] [--shot FILE.png]
+//                 [--game-dir DIR]
 //
 // The game's CPU cost is the time of update_and_render less what raylib and Mesa
 // spend in EndDrawing (the batch's last flush, the swap, the input poll, where
@@ -12,7 +13,9 @@
 //
 // --callgrind counts instructions under valgrind: "game" only outside EndDrawing,
 // "frame" the whole frame. --hold runs the worst scene at the game's own limit
-// of 60 frames per second and reports the intervals between frames.
+// of 60 frames per second and reports the intervals between frames. --shot
+// saves the first measured frame of the one scene chosen, with raylib's random
+// numbers seeded alike, so two builds of the drawing can be compared pixel for pixel.
 #include <unistd.h>
 #include <valgrind/callgrind.h>
 
@@ -36,6 +39,8 @@
 extern "C" long vextorm_probe_draws() __attribute__((weak));
 extern "C" long vextorm_probe_main_allocs() __attribute__((weak));
 extern "C" void vextorm_probe_count(int on) __attribute__((weak));
+// raylib's own flush of the batch, exported though raylib.h does not declare it.
+extern "C" void rlglDraw(void);
 
 namespace {
 
@@ -45,6 +50,7 @@ enum Collect { COLLECT_NONE, COLLECT_GAME, COLLECT_FRAME };
 Collect collect = COLLECT_NONE;
 bool measuring = false;
 double end_drawing_ms = 0;  // of the frame in progress
+const char *shot_file = nullptr;  // taken from the next frame drawn, then cleared
 
 double ms_since(clock_type::time_point t)
 {
@@ -91,6 +97,7 @@ Row measure(const char *name, void (*frame)(), void (*before)(), int warmup, int
     if (vextorm_probe_main_allocs) allocs0 = vextorm_probe_main_allocs();
     for (int f = 0; f < frames; f++) {
         if (before) before();
+        if (f == 0 && shot_file) srand(1);  // raylib's GetRandomValue is rand()
         end_drawing_ms = 0;
         measuring = true;
         if (collect != COLLECT_NONE) CALLGRIND_TOGGLE_COLLECT;
@@ -156,6 +163,13 @@ void hold(FILE *out, int seconds)
 extern "C" void __real_EndDrawing();
 extern "C" void __wrap_EndDrawing()
 {
+    if (measuring && shot_file) {
+        rlglDraw();
+        Image screen = GetScreenData();
+        ExportImage(screen, shot_file);
+        UnloadImage(screen);
+        shot_file = nullptr;
+    }
     if (!measuring) {
         __real_EndDrawing();
         return;
@@ -179,6 +193,7 @@ int main(int argc, char **argv)
         else if (a == "--hold") hold_seconds = std::atoi(v.c_str());
         else if (a == "--game-dir") dir = v;
         else if (a == "--callgrind") collect = v == "frame" ? COLLECT_FRAME : COLLECT_GAME;
+        else if (a == "--shot") shot_file = argv[i + 1];
     }
     if (chdir(dir.c_str()) != 0) {
         std::perror(dir.c_str());
@@ -193,6 +208,7 @@ int main(int argc, char **argv)
 
     if (!open_devices()) return 2;
     SetTargetFPS(0);  // no frame limit
+    if (shot_file) srand(1);  // every scene the same from run to run, not just its shot frame
     load_assets();
     SetMousePosition(640, 480);
 
