@@ -225,7 +225,10 @@ int main(int argc, char **argv)
         rows.push_back(measure("title (city after 2000 ticks)", title_frame, nullptr, warmup, frames));
     }
     if (wanted("play")) {
+        // The cursor target needs the mouse as the frame before saw it through this camera.
         scene_worst_play();
+        update_and_render();
+        scene_restore();
         update_and_render();
         const SceneCounts c = scene_counts();
         std::fprintf(report,
