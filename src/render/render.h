@@ -18,6 +18,13 @@ void FR_prep_for_sort();
 void FR_quicksort(int lo, int hi);
 void FR_swap_int(int a, int b);
 
+// atlas.cpp: the depth-ordered pass drawn from one texture
+extern Texture2D actor_atlas;
+void build_actor_atlas();    // after every texture is loaded; left empty if a picture is missing
+void release_actor_atlas();
+// The texture to draw a picture from, with the source moved to where it lies there.
+Texture2D from_atlas(const Texture2D &texture, Rectangle &source);
+
 // sprites.cpp
 void draw_actor(int index);
 

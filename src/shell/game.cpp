@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game_state.h"
+#include "render/render.h"
 #include "rules/rules.h"
 #include "shell/shell.h"
 
@@ -63,6 +64,7 @@ void load_assets()
     happy_tex = LoadTexture("gfx/happy_tex.png");
     _8_sprites = LoadTexture("gfx/actors.png");
     font1 = LoadFont("gfx/16x_bubble.png");
+    build_actor_atlas();
 
     // Without an audio device the slots stay empty, which raylib plays as silence.
     if (!IsAudioDeviceReady()) return;
@@ -96,6 +98,7 @@ void cleanup()
     UnloadTexture(happy_tex);
     UnloadTexture(_8_sprites);
     UnloadTexture(tornado_top);
+    release_actor_atlas();
     UnloadFont(font1);
     for (int i = 1; i <= 13; i++) UnloadSound(sfx[i]);
     CloseWindow();

@@ -332,6 +332,12 @@ void UnloadTexture(Texture2D texture)
     unloaded.push_back(it == texture_files.end() ? std::string("?") : it->second);
 }
 void SetTextureWrap(Texture2D, int) {}
+// Images: the double has no pixels, so the actor atlas is never built here.
+Image LoadImage(const char *) { return Image{}; }
+Image GenImageColor(int, int, Color) { return Image{}; }
+void ImageFormat(Image *, int) {}
+void UnloadImage(Image) {}
+Texture2D LoadTextureFromImage(Image) { return Texture2D{}; }
 void SetTextureFilter(Texture2D, int) {}
 
 Color Fade(Color color, float alpha)
