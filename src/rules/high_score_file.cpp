@@ -3,30 +3,43 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "game_state.h"
 #include "rules/rules.h"
+#include "shell/sys.h"
 
 namespace {
 
-const char record_file[] = "user.dat";
-// Same directory as the record, so the rename that replaces it is atomic.
-const char record_temp[] = "user.dat.tmp";
-
 // Makes the rename itself survive a power cut; a failure here loses nothing.
-void sync_directory()
+void sync_directory(const char *file)
 {
-    const int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return;
-    fsync(dir);
-    close(dir);
+    char dir[PATH_MAX];
+    const char *slash = std::strrchr(file, '/');
+    if (slash == nullptr) {
+        std::snprintf(dir, sizeof dir, ".");
+    } else {
+        const int len = slash == file ? 1 : static_cast<int>(slash - file);
+        std::snprintf(dir, sizeof dir, "%.*s", len, file);
+    }
+    const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
 }
 
 }  // namespace
 
 void write_high_score()
 {
+    const char *record_file = record_path();
+    if (record_file == nullptr) return;
+    // Same directory as the record, so the rename that replaces it is atomic.
+    char record_temp[PATH_MAX];
+    if (std::snprintf(record_temp, sizeof record_temp, "%s.tmp", record_file) >= static_cast<int>(sizeof record_temp))
+        return;
     // Opening user.dat itself for writing would empty it first; a crash or a
     // full disk before the last byte would then lose the old record.
     const int fd = open(record_temp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -47,11 +60,14 @@ void write_high_score()
         unlink(record_temp);
         return;
     }
-    sync_directory();
+    sync_directory(record_file);
+    record_saved();
 }
 
 int read_high_score()
 {
+    const char *record_file = record_path();
+    if (record_file == nullptr) return 0;
     FILE *file = fopen(record_file, "rb");
     if (file == nullptr) return 0;
     // A short file reads -1 for each missing byte, as fgetc gives at the end.

@@ -1,0 +1,16 @@
+// The platform layer: what differs between the desktop and the browser, and
+// between a game run from its build tree and one installed. The rest of the game
+// calls only these. One file of each kind is built: sys_desktop.cpp natively,
+// sys_web.cpp with emscripten.
+#pragma once
+
+// Where the pictures and sounds are: the file to open for a name such as
+// "gfx/ground.png". The answer lives in a static buffer until the next call.
+const char *asset_path(const char *name);
+
+// Where the record is kept; nullptr when no record can be kept at all.
+const char *record_path();
+
+// Called after the record has been replaced, so a platform that keeps files
+// somewhere slower than the file system can copy it there.
+void record_saved();
