@@ -5,6 +5,7 @@
 #include "game_state.h"
 #include "render/render.h"
 #include "rules/rules.h"
+#include "shell/sys.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void render_frame(int mode)
 {
     map_mouse();
 
-    BeginDrawing();
+    vid_begin_frame();
     ClearBackground(BLACK);
 
     BeginMode2D(camera);
@@ -79,5 +80,5 @@ void render_frame(int mode)
     draw_bulletin();
 
     DrawTextureV(cursor, mouse, WHITE);
-    EndDrawing();
+    vid_end_frame();
 }

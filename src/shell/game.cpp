@@ -36,14 +36,12 @@ bool open_devices()
     // logs one in InitAudioDevice and must still play, silently.
     SetTraceLogExit(LOG_NONE);
 
-    InitWindow(screenWidth, screenHeight, "Vextorm");
-    if (!IsWindowReady()) {
+    if (!vid_open()) {
         std::fprintf(stderr, "vextorm: could not open a window (no display?)\n");
         return false;
     }
     InitAudioDevice();
     SetTargetFPS(60);
-    HideCursor();
     return true;
 }
 

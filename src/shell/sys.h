@@ -14,3 +14,14 @@ const char *record_path();
 // Called after the record has been replaced, so a platform that keeps files
 // somewhere slower than the file system can copy it there.
 void record_saved();
+
+// ---------------------------------------------------------------- the window (vid_*.cpp)
+// The game always draws one logical screen of screenWidth x screenHeight; these
+// decide the window it is shown in and how it gets there.
+
+// Opens the window and hides the system pointer; false when there is no display.
+bool vid_open();
+// Starts a frame: the logical screen is drawn from here to vid_end_frame.
+void vid_begin_frame();
+// Shows the logical screen in the window and ends the frame (input is polled here).
+void vid_end_frame();
