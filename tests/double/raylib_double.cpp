@@ -19,6 +19,10 @@ std::vector<std::string> loaded;
 std::vector<std::string> unloaded;
 std::vector<std::string> calls;
 std::vector<RandomDraw> randoms;
+bool images = false;
+bool shader_fails = false;
+std::string shader_code;
+int blend_src = -1, blend_dst = -1, blend_equation = -1;
 void (*on_frame)() = nullptr;
 int (*random_source)(int, int) = nullptr;
 
@@ -57,6 +61,10 @@ struct SoundInfo {
 };
 std::map<unsigned int, SoundInfo> sound_info;
 std::map<unsigned int, std::string> texture_files;
+std::map<unsigned int, std::vector<Color>> image_textures;
+unsigned int shader_now = 0;
+std::vector<std::string> uniform_names;  // a uniform's location is its index here
+std::map<std::string, std::vector<float>> uniform_values;
 
 bool held(const std::vector<Hold> &holds, int code, int f)
 {
@@ -86,6 +94,7 @@ DrawCall &record(DrawKind kind)
     d.frame = frames;
     d.kind = kind;
     d.blend = blend_mode;
+    d.shader = shader_now;
     return d;
 }
 
@@ -98,6 +107,19 @@ int slot_of(const std::string &file)
 }
 
 unsigned int sound_id(Sound s) { return static_cast<unsigned int>(reinterpret_cast<uintptr_t>(s.stream.buffer)); }
+
+// An image of that size, zero-filled, when images are on; empty otherwise.
+Image made_image(int width, int height)
+{
+    Image image{};
+    if (!images || width <= 0 || height <= 0) return image;
+    image.data = std::calloc(static_cast<size_t>(width) * height, sizeof(Color));
+    image.width = width;
+    image.height = height;
+    image.mipmaps = 1;
+    image.format = UNCOMPRESSED_R8G8B8A8;
+    return image;
+}
 
 }  // namespace
 
@@ -132,6 +154,14 @@ void reset(unsigned int seed)
     sizes.clear();
     sound_info.clear();
     texture_files.clear();
+    images = false;
+    image_textures.clear();
+    blend_src = blend_dst = blend_equation = -1;
+    shader_fails = false;
+    shader_code.clear();
+    shader_now = 0;
+    uniform_names.clear();
+    uniform_values.clear();
     clear_records();
 }
 
@@ -203,6 +233,37 @@ void queue_random(const std::vector<int> &values)
 int queued_randoms_left() { return static_cast<int>(random_queue.size() - random_next); }
 
 void texture_size(const std::string &file, int width, int height) { sizes[file] = {width, height}; }
+
+Color image_pixel(const std::string &file, int x, int y)
+{
+    unsigned int h = 2166136261u;
+    for (char c : file) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    h = (h ^ static_cast<unsigned int>(x)) * 16777619u;
+    h = (h ^ static_cast<unsigned int>(y)) * 16777619u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return Color{static_cast<unsigned char>(h), static_cast<unsigned char>(h >> 8), static_cast<unsigned char>(h >> 16),
+                 static_cast<unsigned char>(h >> 24)};
+}
+
+std::vector<float> uniform(const std::string &name)
+{
+    auto it = uniform_values.find(name);
+    return it == uniform_values.end() ? std::vector<float>{} : it->second;
+}
+
+std::string texture_file(unsigned int id)
+{
+    auto it = texture_files.find(id);
+    return it == texture_files.end() ? std::string() : it->second;
+}
+
+const std::vector<Color> *texture_pixels(unsigned int id)
+{
+    auto it = image_textures.find(id);
+    return it == image_textures.end() ? nullptr : &it->second;
+}
 
 std::vector<DrawCall> draws_of(DrawKind kind)
 {
@@ -332,12 +393,78 @@ void UnloadTexture(Texture2D texture)
     unloaded.push_back(it == texture_files.end() ? std::string("?") : it->second);
 }
 void SetTextureWrap(Texture2D, int) {}
-// Images: the double has no pixels, so the actor atlas is never built here.
-Image LoadImage(const char *) { return Image{}; }
-Image GenImageColor(int, int, Color) { return Image{}; }
-void ImageFormat(Image *, int) {}
-void UnloadImage(Image) {}
-Texture2D LoadTextureFromImage(Image) { return Texture2D{}; }
+// Images: empty unless td::images is on (see raylib_double.h).
+Image LoadImage(const char *fileName)
+{
+    auto it = sizes.find(fileName);
+    if (it == sizes.end()) return Image{};
+    Image image = made_image(it->second.first, it->second.second);
+    Color *to = static_cast<Color *>(image.data);
+    for (int y = 0; to != nullptr && y < image.height; y++)
+        for (int x = 0; x < image.width; x++) to[y * image.width + x] = image_pixel(fileName, x, y);
+    return image;
+}
+Image GenImageColor(int width, int height, Color color)
+{
+    Image image = made_image(width, height);
+    Color *to = static_cast<Color *>(image.data);
+    for (int i = 0; to != nullptr && i < width * height; i++) to[i] = color;
+    return image;
+}
+void ImageFormat(Image *, int) {}  // every image here is R8G8B8A8 already
+void UnloadImage(Image image) { std::free(image.data); }
+Texture2D LoadTextureFromImage(Image image)
+{
+    Texture2D t{};
+    if (image.data == nullptr) return t;
+    t.id = next_id++;
+    t.width = image.width;
+    t.height = image.height;
+    t.mipmaps = 1;
+    t.format = image.format;
+    const Color *from = static_cast<const Color *>(image.data);
+    image_textures[t.id].assign(from, from + static_cast<size_t>(image.width) * image.height);
+    texture_files[t.id] = "(image)";
+    return t;
+}
+Shader GetShaderDefault(void) { return Shader{}; }
+Shader LoadShaderCode(const char *, const char *fsCode)
+{
+    Shader shader{};
+    if (shader_fails) return shader;
+    shader.id = next_id++;
+    shader_code = fsCode ? fsCode : "";
+    return shader;
+}
+void UnloadShader(Shader shader) { calls.push_back("UnloadShader " + std::to_string(shader.id)); }
+int GetShaderLocation(Shader, const char *uniformName)
+{
+    uniform_names.push_back(uniformName);
+    return static_cast<int>(uniform_names.size()) - 1;
+}
+void SetShaderValueV(Shader, int uniformLoc, const void *value, int uniformType, int count)
+{
+    if (uniformLoc < 0 || uniformLoc >= static_cast<int>(uniform_names.size())) return;
+    const int per = uniformType == UNIFORM_VEC2 ? 2 : uniformType == UNIFORM_VEC3 ? 3 : uniformType == UNIFORM_VEC4 ? 4 : 1;
+    const float *from = static_cast<const float *>(value);
+    uniform_values[uniform_names[uniformLoc]].assign(from, from + per * count);
+}
+void BeginShaderMode(Shader shader)
+{
+    shader_now = shader.id;
+    record(D_BEGIN_SHADER);
+}
+void EndShaderMode(void)
+{
+    shader_now = 0;
+    record(D_END_SHADER);
+}
+void rlSetBlendMode(int src, int dst, int equation)
+{
+    blend_src = src;
+    blend_dst = dst;
+    blend_equation = equation;
+}
 void SetTextureFilter(Texture2D, int) {}
 
 Color Fade(Color color, float alpha)

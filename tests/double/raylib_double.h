@@ -20,6 +20,7 @@ enum DrawKind {
     D_CLEAR, D_BEGIN_MODE2D, D_END_MODE2D, D_BEGIN_BLEND, D_END_BLEND,
     D_TEXTURE_EX, D_TEXTURE_PRO, D_TEXTURE_REC, D_TEXTURE_TILED, D_TEXTURE_V,
     D_TEXT_EX, D_RECT_GRADIENT_V, D_RECT,
+    D_BEGIN_SHADER, D_END_SHADER,
 };
 
 struct DrawCall {
@@ -32,6 +33,7 @@ struct DrawCall {
     Color color, color2;   // tint or fill; color2 the gradient's bottom
     int blend;             // blend mode in force (or begun, for D_BEGIN_BLEND)
     std::string text;
+    unsigned int shader;   // shader in force (or begun), 0 for raylib's default
 };
 
 struct SoundCall {
@@ -92,6 +94,27 @@ extern std::vector<std::string> calls;        // device and volume/pitch calls, 
 
 // Sizes LoadTexture reports for a file name (0 x 0 unless set).
 void texture_size(const std::string &file, int width, int height);
+
+// Images. Off by default: LoadImage and GenImageColor give empty images, so the
+// actor atlas is never built and the pass is drawn picture by picture. With
+// images on, LoadImage gives a picture of the size texture_size set for its file,
+// each pixel image_pixel(file, x, y) (every alpha from 0 to 255 turns up);
+// GenImageColor gives the size asked, filled; LoadTextureFromImage keeps a copy of
+// the pixels it was given, found by texture_pixels.
+extern bool images;
+Color image_pixel(const std::string &file, int x, int y);
+const std::vector<Color> *texture_pixels(unsigned int id);  // nullptr if not from an image
+std::string texture_file(unsigned int id);  // the file a texture was loaded from, "" if none
+
+// The factors and equation last given to rlSetBlendMode (GL's numbers), -1 before.
+extern int blend_src, blend_dst, blend_equation;
+
+// Shaders: LoadShaderCode keeps the code and gives a new id, or raylib's default
+// shader (id 0 here) when shader_fails is set, as raylib does when one does not
+// build; SetShaderValueV keeps the values given to each uniform, by name.
+extern bool shader_fails;
+extern std::string shader_code;                     // the last fragment shader loaded
+std::vector<float> uniform(const std::string &name);  // the values last set
 
 // Helpers for tests
 std::vector<DrawCall> draws_of(DrawKind kind);
