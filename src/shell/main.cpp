@@ -6,6 +6,7 @@
 
 int main()
 {
+    guard_standard_streams();
     if (!open_devices()) return 1;
     load_assets();
     std::atexit(cleanup);

@@ -19,3 +19,7 @@ void play_round();
 bool wait_rule();           // press then release; true on the frame it completes
 void clear_wait_flags();
 void title_drift();
+
+// stdio_guard.cpp
+void guard_standard_streams();                      // first thing in main: descriptors 0-2 open, no SIGPIPE, a piped stdout never blocks
+void put_stdout_line(const char *text, int length); // the line, or nothing once stdout cannot take it
