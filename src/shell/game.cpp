@@ -106,9 +106,12 @@ void cleanup()
 void post_top_score()
 {
     if (!read_high_score()) return;
+    // A skipped place is stored as byte 0, which would end the text there: it shows as a blank.
+    char shown[3];
+    for (int i = 0; i < 3; i++) shown[i] = high_init[i] == 0 ? ' ' : high_init[i];
     // snprintf cuts the line at its 36th character: a longer score only loses blanks.
     std::snprintf(top_score_text, sizeof top_score_text, "TOP SCORE: %08d BY %c%c%c          ", high_score,
-                  high_init[0], high_init[1], high_init[2]);
+                  shown[0], shown[1], shown[2]);
     bulletins[5] = top_score_text;
 }
 

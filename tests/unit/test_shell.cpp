@@ -212,10 +212,15 @@ TEST_F(GameTest, TopScoreTextShowsTheStoredRecordCutAtThirtySixCharacters)
     EXPECT_EQ(std::string(bulletins[5]).size(), 36u);
     EXPECT_STREQ(bulletins[5], "TOP SCORE: -2147483648 BY XYZ       ");
 
+    // A skipped place is stored as byte 0 and shows as a blank, the rest of the line intact.
+    dir.write("user.dat", std::string("\0\0Z\x00\x00\x04\xD2", 7));
+    post_top_score();
+    EXPECT_STREQ(bulletins[5], "TOP SCORE: 00001234 BY   Z          ");
+
     // A later failed read keeps the line formatted earlier.
     std::remove("user.dat");
     post_top_score();
-    EXPECT_STREQ(bulletins[5], "TOP SCORE: -2147483648 BY XYZ       ");
+    EXPECT_STREQ(bulletins[5], "TOP SCORE: 00001234 BY   Z          ");
 }
 
 TEST_F(GameTest, AssetsLoadAndReleaseInTheirOrder)
