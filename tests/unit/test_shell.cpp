@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "fake_assets.h"
 #include "test_support.h"
 
 namespace {
@@ -227,7 +228,7 @@ TEST_F(GameTest, AssetsLoadAndReleaseInTheirOrder)
 {
     ASSERT_TRUE(open_devices());
     td::clear_records();
-    load_assets();
+    td::load_from_fake_assets(load_assets);
     const std::vector<std::string> textures = {
         "gfx/ground.png",   "gfx/arrow_4x.png",    "gfx/foodage.png",     "gfx/marks.png",
         "gfx/title.png",    "gfx/shadow.png",      "gfx/thought_bubble.png", "gfx/tutorial.png",
@@ -270,7 +271,7 @@ TEST_F(GameTest, WithoutASoundCardTheGameLoadsNoSoundsAndPlaysSilently)
     for (Sound &s : sfx) s = Sound{};
     ASSERT_TRUE(open_devices());
     td::clear_records();
-    load_assets();
+    td::load_from_fake_assets(load_assets);
     EXPECT_EQ(td::loaded.size(), 16u);  // the pictures and the font only
     EXPECT_EQ(sfx[1].stream.buffer, nullptr);
 }
