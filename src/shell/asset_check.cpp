@@ -311,57 +311,6 @@ bool chunk_is(const unsigned char *type, const char *name) { return std::memcmp(
 
 bool is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// ---------------------------------------------------------------- the loaders' halves
-
-const char *decode_png(const unsigned char *data, size_t size, Image *out)
-{
-    PngShape shape;
-    if (const char *fault = check_png(data, size, &shape)) return fault;
-    Image image = LoadImageFromMemory("png", data, static_cast<int>(size));
-    if (image.data == nullptr) return "raylib could not decode it";
-    if (image.width != shape.width || image.height != shape.height) {
-        UnloadImage(image);
-        return "raylib decoded it to another size";
-    }
-    *out = image;
-    return nullptr;
-}
-
-const char *make_font(Image image, Font *out)
-{
-    Color *pixels = LoadImageColors(image);
-    if (pixels == nullptr) return "its pixels cannot be read";
-    int glyphs = 0;
-    const char *fault = check_font_grid(pixels, image.width, image.height, &glyphs);
-    UnloadImageColors(pixels);
-    if (fault != nullptr) return fault;
-    Font font = LoadFontFromImage(image, MAGENTA, font_first_char);
-    if (font.texture.id == 0) {
-        UnloadFont(font);
-        return "raylib could not make its texture";
-    }
-    // As raylib's own LoadFont leaves it: the glyphs are drawn pixel for pixel.
-    SetTextureFilter(font.texture, FILTER_POINT);
-    *out = font;
-    return nullptr;
-}
-
-const char *decode_wav(const unsigned char *data, size_t size, Wave *out)
-{
-    WavShape shape;
-    if (const char *fault = check_wav(data, size, &shape)) return fault;
-    Wave wave = LoadWaveFromMemory("wav", data, static_cast<int>(size));
-    if (wave.data == nullptr) return "raylib could not decode it";
-    if (wave.channels != static_cast<unsigned int>(shape.channels) ||
-        wave.sampleRate != static_cast<unsigned int>(shape.sample_rate) ||
-        wave.sampleCount != static_cast<unsigned int>(shape.frames * shape.channels)) {
-        UnloadWave(wave);
-        return "raylib read another length or format from it";
-    }
-    *out = wave;
-    return nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the checks
@@ -561,28 +510,53 @@ const char *check_wav(const unsigned char *data, size_t size, WavShape *shape)
 
 // ---------------------------------------------------------------- loading
 
-Image image_from_png(const unsigned char *data, size_t size, const char *path)
+const char *decode_checked_png(const unsigned char *data, size_t size, Image *out)
 {
-    Image image = {};
-    if (const char *fault = decode_png(data, size, &image)) report(path, fault, "");
-    return image;
-}
-
-Font font_from_image(Image image, const char *path)
-{
-    Font font = {};
-    if (const char *fault = make_font(image, &font)) {
-        report(path, fault, "; the default font is used");
-        return GetFontDefault();
+    PngShape shape;
+    if (const char *fault = check_png(data, size, &shape)) return fault;
+    Image image = LoadImageFromMemory("png", data, static_cast<int>(size));
+    if (image.data == nullptr) return "raylib could not decode it";
+    if (image.width != shape.width || image.height != shape.height) {
+        UnloadImage(image);
+        return "raylib decoded it to another size";
     }
-    return font;
+    *out = image;
+    return nullptr;
 }
 
-Wave wave_from_wav(const unsigned char *data, size_t size, const char *path)
+const char *make_checked_font(Image image, Font *out)
 {
-    Wave wave = {};
-    if (const char *fault = decode_wav(data, size, &wave)) report(path, fault, "");
-    return wave;
+    Color *pixels = LoadImageColors(image);
+    if (pixels == nullptr) return "its pixels cannot be read";
+    int glyphs = 0;
+    const char *fault = check_font_grid(pixels, image.width, image.height, &glyphs);
+    UnloadImageColors(pixels);
+    if (fault != nullptr) return fault;
+    Font font = LoadFontFromImage(image, MAGENTA, font_first_char);
+    if (font.texture.id == 0) {
+        UnloadFont(font);
+        return "raylib could not make its texture";
+    }
+    // As raylib's own LoadFont leaves it: the glyphs are drawn pixel for pixel.
+    SetTextureFilter(font.texture, FILTER_POINT);
+    *out = font;
+    return nullptr;
+}
+
+const char *decode_checked_wav(const unsigned char *data, size_t size, Wave *out)
+{
+    WavShape shape;
+    if (const char *fault = check_wav(data, size, &shape)) return fault;
+    Wave wave = LoadWaveFromMemory("wav", data, static_cast<int>(size));
+    if (wave.data == nullptr) return "raylib could not decode it";
+    if (wave.channels != static_cast<unsigned int>(shape.channels) ||
+        wave.sampleRate != static_cast<unsigned int>(shape.sample_rate) ||
+        wave.sampleCount != static_cast<unsigned int>(shape.frames * shape.channels)) {
+        UnloadWave(wave);
+        return "raylib read another length or format from it";
+    }
+    *out = wave;
+    return nullptr;
 }
 
 Image load_checked_image(const char *path)
@@ -592,7 +566,7 @@ Image load_checked_image(const char *path)
     const char *fault = nullptr;
     unsigned char *data = read_file(path, &size, &fault);
     if (data != nullptr) {
-        fault = decode_png(data, size, &image);
+        fault = decode_checked_png(data, size, &image);
         std::free(data);
     }
     if (fault != nullptr) report(path, fault, "");
@@ -616,11 +590,11 @@ Font load_checked_font(const char *path)
     const char *fault = nullptr;
     unsigned char *data = read_file(path, &size, &fault);
     if (data != nullptr) {
-        fault = decode_png(data, size, &image);
+        fault = decode_checked_png(data, size, &image);
         std::free(data);
     }
     if (fault == nullptr) {
-        fault = make_font(image, &font);
+        fault = make_checked_font(image, &font);
         UnloadImage(image);
     }
     if (fault != nullptr) {
@@ -637,7 +611,7 @@ Sound load_checked_sound(const char *path)
     const char *fault = nullptr;
     unsigned char *data = read_file(path, &size, &fault);
     if (data != nullptr) {
-        fault = decode_wav(data, size, &wave);
+        fault = decode_checked_wav(data, size, &wave);
         std::free(data);
     }
     if (fault != nullptr) {

@@ -18,10 +18,12 @@ Texture2D load_checked_texture(const char *path);
 Font load_checked_font(const char *path);
 Sound load_checked_sound(const char *path);
 
-// The same from bytes already in memory: the loaders' second half.
-Image image_from_png(const unsigned char *data, size_t size, const char *path);
-Font font_from_image(Image image, const char *path);
-Wave wave_from_wav(const unsigned char *data, size_t size, const char *path);
+// The loaders' second half, from bytes already in memory: nullptr and the result
+// set when the bytes pass their check and raylib decodes them as checked,
+// otherwise the fault, and nothing left to release.
+const char *decode_checked_png(const unsigned char *data, size_t size, Image *image);
+const char *make_checked_font(Image image, Font *font);  // the image stays the caller's
+const char *decode_checked_wav(const unsigned char *data, size_t size, Wave *wave);
 
 // The checks. Each gives nullptr when the bytes pass, otherwise what is wrong.
 struct PngShape {
