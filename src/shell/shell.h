@@ -21,5 +21,5 @@ void clear_wait_flags();
 void title_drift();
 
 // stdio_guard.cpp
-void guard_standard_streams();                      // first thing in main: descriptors 0-2 open, no SIGPIPE, a piped stdout never blocks
+void guard_standard_streams();                      // first thing in main: descriptors 0-2 open, no SIGPIPE or SIGXFSZ, a piped stdout never blocks
 void put_stdout_line(const char *text, int length); // the line, or nothing once stdout cannot take it

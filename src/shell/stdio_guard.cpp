@@ -32,8 +32,10 @@ void fill_descriptor(int fd)
 void guard_standard_streams()
 {
     for (int fd = 0; fd <= 2; fd++) fill_descriptor(fd);
-    // A closed pipe then fails the write with EPIPE instead of ending the process.
+    // A closed pipe then fails the write with EPIPE instead of ending the process,
+    // and a write past the file size limit (stdout's file, the record) with EFBIG.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     // A pipe or a socket whose reader stops reading must not stop the game: the
     // lines that do not fit are dropped. A terminal or a file keeps blocking writes.
     struct stat st;

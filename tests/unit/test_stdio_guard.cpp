@@ -6,11 +6,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 
+#include "rules/rules.h"
 #include "shell/shell.h"
 
 namespace {
@@ -102,6 +105,34 @@ TEST(StdioGuard, AFileOrATerminalKeepsItsBlockingWrites)
             guard_standard_streams();
             const bool tty_blocks = (fcntl(1, F_GETFL) & O_NONBLOCK) == 0;
             std::_Exit(file_blocks && tty_blocks && st.st_size == 5 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(StdioGuard, AFileSizeLimitNeverEndsTheGame)
+{
+    // Under `ulimit -f`, a write past the limit raised SIGXFSZ, which ends the process:
+    // score lines to a file, or the record's save.
+    EXPECT_EXIT(
+        {
+            char dir[] = "/tmp/vextorm-fsize.XXXXXX";
+            if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::_Exit(2);
+            const int file = open("out.txt", O_WRONLY | O_CREAT, 0644);
+            dup2(file, 1);
+            struct rlimit limit;
+            limit.rlim_cur = limit.rlim_max = 10;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            guard_standard_streams();
+            for (int i = 0; i < 5; i++) write_line("-1250\n");
+            struct stat st;
+            fstat(file, &st);
+            // Three bytes of the record's seven, then the limit: no record, the old one would stay.
+            limit.rlim_cur = limit.rlim_max = 3;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            write_high_score();
+            const bool saved = access("user.dat", F_OK) == 0;
+            std::system((std::string("rm -rf '") + dir + "'").c_str());
+            std::_Exit(st.st_size == 10 && !saved ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
