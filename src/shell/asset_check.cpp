@@ -115,10 +115,14 @@ uint32_t bits(BitReader &r, int n)
     return v;
 }
 
-// A canonical Huffman code: how many codes of each length, and the symbols in code order.
+// A canonical Huffman code: how many codes of each length, the symbols in code
+// order, and for the codes of up to fast_bits bits a table by the next bits read.
+constexpr int fast_bits = 9;
+
 struct Huffman {
     short count[16];
     short symbol[288];
+    short fast[1 << fast_bits];  // symbol | length << 9, or -1
 };
 
 // False for lengths that promise more codes than there are bit patterns.
@@ -135,12 +139,40 @@ bool build_code(Huffman &h, const unsigned char *length, int n)
     for (int len = 1; len < 15; len++) offset[len + 1] = static_cast<short>(offset[len] + h.count[len]);
     for (int s = 0; s < n; s++)
         if (length[s] != 0) h.symbol[offset[length[s]]++] = static_cast<short>(s);
+    // Codes are sent from their top bit down, so the table is indexed by the bits reversed.
+    for (short &f : h.fast) f = -1;
+    int next[16] = {0};
+    for (int len = 1, code = 0; len < 16; len++) {
+        code = (code + h.count[len - 1] * (len > 1)) << 1;
+        next[len] = code;
+    }
+    for (int s = 0; s < n; s++) {
+        const int len = length[s];
+        if (len == 0 || len > fast_bits) continue;
+        const int code = next[len]++;
+        int reversed = 0;
+        for (int i = 0; i < len; i++) reversed |= ((code >> i) & 1) << (len - 1 - i);
+        for (int fill = reversed; fill < (1 << fast_bits); fill += 1 << len)
+            h.fast[fill] = static_cast<short>(s | len << 9);
+    }
     return true;
 }
 
 // The next symbol, or -1 for a pattern the code does not hold.
 int decode(BitReader &r, const Huffman &h)
 {
+    while (r.count < fast_bits && r.pos < r.size) {
+        r.buffer |= static_cast<uint32_t>(r.data[r.pos++]) << r.count;
+        r.count += 8;
+    }
+    if (r.count >= fast_bits) {
+        const int f = h.fast[r.buffer & ((1u << fast_bits) - 1)];
+        if (f >= 0) {
+            r.buffer >>= f >> 9;
+            r.count -= f >> 9;
+            return f & 511;
+        }
+    }
     int code = 0, first = 0, index = 0;
     for (int len = 1; len < 16; len++) {
         code |= static_cast<int>(bits(r, 1));
@@ -218,7 +250,10 @@ const char *inflated_size_fault(const unsigned char *data, size_t size, uint64_t
         const uint32_t type = bits(r, 2);
         if (r.ran_out) return cut_short;
         if (type == 0) {
-            r.buffer = 0;  // what is left of the current byte
+            // To a byte boundary: what is left of the current byte goes, whole bytes
+            // read ahead go back.
+            r.pos -= static_cast<size_t>(r.count / 8);
+            r.buffer = 0;
             r.count = 0;
             if (r.size - r.pos < 4) return cut_short;
             const unsigned int len = le16(r.data + r.pos), nlen = le16(r.data + r.pos + 2);

@@ -33,9 +33,10 @@ Bytes header(unsigned int w, unsigned int h, int depth = 8, int colour = 6, int 
     return b;
 }
 
-// A zlib stream of fixed-Huffman blocks: one literal 0, then copies of 258 bytes
+// A zlib stream of a fixed-Huffman block: one literal 0, then copies of 258 bytes
 // from one back. Each copy is 13 bits, so a few kilobytes inflate to megabytes.
-Bytes deflate_bomb(int copies)
+// With stored bytes, a stored block of them follows as the last block.
+Bytes deflate_bomb(int copies, const Bytes &stored = {}, bool with_stored = false)
 {
     Bytes out = {0x78, 0x01};
     unsigned int acc = 0;
@@ -51,7 +52,7 @@ Bytes deflate_bomb(int copies)
             }
         }
     };
-    put(1, 1, false);           // the last block
+    put(with_stored ? 0 : 1, 1, false);  // the last block?
     put(1, 2, false);           // fixed codes
     put(0x30, 8, true);         // literal 0
     for (int i = 0; i < copies; i++) {
@@ -59,6 +60,58 @@ Bytes deflate_bomb(int copies)
         put(0, 5, true);        // distance 1
     }
     put(0, 7, true);            // end of block
+    if (with_stored) {
+        put(1, 1, false);
+        put(0, 2, false);       // stored, from the next byte boundary
+        if (n > 0) put(0, 8 - n, false);
+        const unsigned int len = static_cast<unsigned int>(stored.size());
+        for (unsigned int v : {len & 0xFF, len >> 8, ~len & 0xFF, (~len >> 8) & 0xFF}) put(v, 8, false);
+        for (unsigned char c : stored) put(c, 8, false);
+    }
+    if (n > 0) out.push_back(static_cast<unsigned char>(acc));
+    out.insert(out.end(), {0, 0, 0, 0});
+    return out;
+}
+
+// A zlib stream of a block with its own codes, as short as they come: literal 0
+// and the end of the block take one bit each. Then a stored block of the given
+// bytes, the last. Such a block's end leaves more than a byte of look-ahead.
+Bytes deflate_one_bit_codes(int zeros, const Bytes &stored)
+{
+    Bytes out = {0x78, 0x01};
+    unsigned int acc = 0;
+    int n = 0;
+    auto put = [&](unsigned int bits, int count, bool reversed) {
+        for (int i = 0; i < count; i++) {
+            const unsigned int bit = reversed ? (bits >> (count - 1 - i)) & 1 : (bits >> i) & 1;
+            acc |= bit << n;
+            if (++n == 8) {
+                out.push_back(static_cast<unsigned char>(acc));
+                acc = 0;
+                n = 0;
+            }
+        }
+    };
+    put(0, 1, false);
+    put(2, 2, false);                       // own codes
+    put(0, 5, false);                       // 257 literal/length codes
+    put(0, 5, false);                       // 1 distance code
+    put(14, 4, false);                      // 18 code length codes, in the format's order:
+    const int order_lengths[18] = {0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};  // 18: 1 bit; 0 and 1: 2 bits
+    for (int l : order_lengths) put(static_cast<unsigned int>(l), 3, false);
+    put(3, 2, true);                        // length 1 for literal 0
+    put(0, 1, true), put(127, 7, false);    // 138 zeros
+    put(0, 1, true), put(106, 7, false);    // 117 zeros, up to 255
+    put(3, 2, true);                        // length 1 for the end of block
+    put(2, 2, true);                        // no distance code
+    for (int i = 0; i < zeros; i++) put(0, 1, true);
+    put(1, 1, true);                        // end of block
+    put(1, 1, false);
+    put(0, 2, false);                       // stored, from the next byte boundary
+    if (n > 0) put(0, 8 - n, false);
+    const unsigned int len = static_cast<unsigned int>(stored.size());
+    for (unsigned int v : {len & 0xFF, len >> 8, ~len & 0xFF, (~len >> 8) & 0xFF}) put(v, 8, false);
+    for (unsigned char c : stored) put(c, 8, false);
     if (n > 0) out.push_back(static_cast<unsigned char>(acc));
     out.insert(out.end(), {0, 0, 0, 0});
     return out;
@@ -167,6 +220,17 @@ TEST(PngCheck, ADeflatedStreamIsCountedToTheByte)
     EXPECT_EQ(check_png(file.data(), file.size(), nullptr), nullptr);
     const Bytes wider = with_data(deflate_bomb(k), header(row + 1, 1, 8, 0));
     EXPECT_STREQ(check_png(wider.data(), wider.size(), nullptr), "its image data is shorter than the picture");
+    // A stored block after a coded one starts at the next byte, however the codes ended.
+    for (int copies : {0, 1, 2, 3, 5, 8}) {
+        SCOPED_TRACE(copies);
+        const Bytes mixed = with_data(deflate_bomb(copies, Bytes(10, 0), true), header(258 * copies + 10, 1, 8, 0));
+        EXPECT_EQ(check_png(mixed.data(), mixed.size(), nullptr), nullptr);
+    }
+    for (int zeros = 1; zeros <= 16; zeros++) {
+        SCOPED_TRACE(zeros);
+        const Bytes mixed = with_data(deflate_one_bit_codes(zeros, Bytes(10, 0)), header(zeros + 10 - 1, 1, 8, 0));
+        EXPECT_EQ(check_png(mixed.data(), mixed.size(), nullptr), nullptr);
+    }
     // Every pass of an interlaced picture has its rows: 7 x 1 in grey holds passes
     // 1, 2, 4 and 6, of 1, 1, 2 and 3 pixels, so 11 bytes with their filter bytes.
     for (size_t bytes : {10u, 11u, 12u}) {
