@@ -594,17 +594,23 @@ const char *decode_checked_wav(const unsigned char *data, size_t size, Wave *out
     return nullptr;
 }
 
-Image load_checked_image(const char *path)
+// The file read once and its bytes decoded by the given check-and-decode half.
+template <typename T>
+const char *read_checked(const char *path, const char *(*decode)(const unsigned char *, size_t, T *), T *out)
 {
-    Image image = {};
     size_t size = 0;
     const char *fault = nullptr;
     unsigned char *data = read_file(path, &size, &fault);
-    if (data != nullptr) {
-        fault = decode_checked_png(data, size, &image);
-        std::free(data);
-    }
-    if (fault != nullptr) report(path, fault, "");
+    if (data == nullptr) return fault;
+    fault = decode(data, size, out);
+    std::free(data);
+    return fault;
+}
+
+Image load_checked_image(const char *path)
+{
+    Image image = {};
+    if (const char *fault = read_checked(path, decode_checked_png, &image)) report(path, fault, "");
     return image;
 }
 
@@ -621,13 +627,7 @@ Font load_checked_font(const char *path)
 {
     Image image = {};
     Font font = {};
-    size_t size = 0;
-    const char *fault = nullptr;
-    unsigned char *data = read_file(path, &size, &fault);
-    if (data != nullptr) {
-        fault = decode_checked_png(data, size, &image);
-        std::free(data);
-    }
+    const char *fault = read_checked(path, decode_checked_png, &image);
     if (fault == nullptr) {
         fault = make_checked_font(image, &font);
         UnloadImage(image);
@@ -642,14 +642,7 @@ Font load_checked_font(const char *path)
 Sound load_checked_sound(const char *path)
 {
     Wave wave = {};
-    size_t size = 0;
-    const char *fault = nullptr;
-    unsigned char *data = read_file(path, &size, &fault);
-    if (data != nullptr) {
-        fault = decode_checked_wav(data, size, &wave);
-        std::free(data);
-    }
-    if (fault != nullptr) {
+    if (const char *fault = read_checked(path, decode_checked_wav, &wave)) {
         report(path, fault, "; its sound stays silent");
         return Sound{};
     }

@@ -4,15 +4,9 @@
 // sanitizer report and to the size the check found.
 #include <cstdint>
 
+#include "quiet_raylib.h"
 #include "raylib.h"
 #include "shell/asset_check.h"
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    SetTraceLogLevel(LOG_NONE);
-    SetTraceLogExit(LOG_NONE);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

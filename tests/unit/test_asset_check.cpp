@@ -33,44 +33,58 @@ Bytes header(unsigned int w, unsigned int h, int depth = 8, int colour = 6, int 
     return b;
 }
 
-// A zlib stream of a fixed-Huffman block: one literal 0, then copies of 258 bytes
-// from one back. Each copy is 13 bits, so a few kilobytes inflate to megabytes.
-// With stored bytes, a stored block of them follows as the last block.
-Bytes deflate_bomb(int copies, const Bytes &stored = {}, bool with_stored = false)
-{
+// Bits into a zlib stream, least significant first as deflate packs them; a
+// Huffman code goes from its top bit down.
+struct BitWriter {
     Bytes out = {0x78, 0x01};
     unsigned int acc = 0;
     int n = 0;
-    auto put = [&](unsigned int bits, int count, bool reversed) {
+
+    void put(unsigned int bits, int count, bool code = false)
+    {
         for (int i = 0; i < count; i++) {
-            const unsigned int bit = reversed ? (bits >> (count - 1 - i)) & 1 : (bits >> i) & 1;
-            acc |= bit << n;
+            acc |= ((code ? bits >> (count - 1 - i) : bits >> i) & 1) << n;
             if (++n == 8) {
                 out.push_back(static_cast<unsigned char>(acc));
                 acc = 0;
                 n = 0;
             }
         }
-    };
-    put(with_stored ? 0 : 1, 1, false);  // the last block?
-    put(1, 2, false);           // fixed codes
-    put(0x30, 8, true);         // literal 0
+    }
+    // The last block, stored, from the next byte boundary.
+    void stored(const Bytes &bytes)
+    {
+        put(1, 1);
+        put(0, 2);
+        if (n > 0) put(0, 8 - n);
+        const unsigned int len = static_cast<unsigned int>(bytes.size());
+        for (unsigned int v : {len & 0xFF, len >> 8, ~len & 0xFF, (~len >> 8) & 0xFF}) put(v, 8);
+        for (unsigned char c : bytes) put(c, 8);
+    }
+    Bytes finish()
+    {
+        if (n > 0) out.push_back(static_cast<unsigned char>(acc));
+        out.insert(out.end(), {0, 0, 0, 0});
+        return out;
+    }
+};
+
+// A zlib stream of a fixed-Huffman block: one literal 0, then copies of 258 bytes
+// from one back. Each copy is 13 bits, so a few kilobytes inflate to megabytes.
+// With stored bytes, a stored block of them follows as the last block.
+Bytes deflate_bomb(int copies, const Bytes &stored = {}, bool with_stored = false)
+{
+    BitWriter w;
+    w.put(with_stored ? 0 : 1, 1);  // the last block?
+    w.put(1, 2);                    // fixed codes
+    w.put(0x30, 8, true);           // literal 0
     for (int i = 0; i < copies; i++) {
-        put(0xC5, 8, true);     // length 258
-        put(0, 5, true);        // distance 1
+        w.put(0xC5, 8, true);       // length 258
+        w.put(0, 5, true);          // distance 1
     }
-    put(0, 7, true);            // end of block
-    if (with_stored) {
-        put(1, 1, false);
-        put(0, 2, false);       // stored, from the next byte boundary
-        if (n > 0) put(0, 8 - n, false);
-        const unsigned int len = static_cast<unsigned int>(stored.size());
-        for (unsigned int v : {len & 0xFF, len >> 8, ~len & 0xFF, (~len >> 8) & 0xFF}) put(v, 8, false);
-        for (unsigned char c : stored) put(c, 8, false);
-    }
-    if (n > 0) out.push_back(static_cast<unsigned char>(acc));
-    out.insert(out.end(), {0, 0, 0, 0});
-    return out;
+    w.put(0, 7, true);              // end of block
+    if (with_stored) w.stored(stored);
+    return w.finish();
 }
 
 // A zlib stream of a block with its own codes, as short as they come: literal 0
@@ -78,43 +92,23 @@ Bytes deflate_bomb(int copies, const Bytes &stored = {}, bool with_stored = fals
 // bytes, the last. Such a block's end leaves more than a byte of look-ahead.
 Bytes deflate_one_bit_codes(int zeros, const Bytes &stored)
 {
-    Bytes out = {0x78, 0x01};
-    unsigned int acc = 0;
-    int n = 0;
-    auto put = [&](unsigned int bits, int count, bool reversed) {
-        for (int i = 0; i < count; i++) {
-            const unsigned int bit = reversed ? (bits >> (count - 1 - i)) & 1 : (bits >> i) & 1;
-            acc |= bit << n;
-            if (++n == 8) {
-                out.push_back(static_cast<unsigned char>(acc));
-                acc = 0;
-                n = 0;
-            }
-        }
-    };
-    put(0, 1, false);
-    put(2, 2, false);                       // own codes
-    put(0, 5, false);                       // 257 literal/length codes
-    put(0, 5, false);                       // 1 distance code
-    put(14, 4, false);                      // 18 code length codes, in the format's order:
+    BitWriter w;
+    w.put(0, 1);
+    w.put(2, 2);                    // own codes
+    w.put(0, 5);                    // 257 literal/length codes
+    w.put(0, 5);                    // 1 distance code
+    w.put(14, 4);                   // 18 code length codes, in the format's order:
     const int order_lengths[18] = {0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};  // 18: 1 bit; 0 and 1: 2 bits
-    for (int l : order_lengths) put(static_cast<unsigned int>(l), 3, false);
-    put(3, 2, true);                        // length 1 for literal 0
-    put(0, 1, true), put(127, 7, false);    // 138 zeros
-    put(0, 1, true), put(106, 7, false);    // 117 zeros, up to 255
-    put(3, 2, true);                        // length 1 for the end of block
-    put(2, 2, true);                        // no distance code
-    for (int i = 0; i < zeros; i++) put(0, 1, true);
-    put(1, 1, true);                        // end of block
-    put(1, 1, false);
-    put(0, 2, false);                       // stored, from the next byte boundary
-    if (n > 0) put(0, 8 - n, false);
-    const unsigned int len = static_cast<unsigned int>(stored.size());
-    for (unsigned int v : {len & 0xFF, len >> 8, ~len & 0xFF, (~len >> 8) & 0xFF}) put(v, 8, false);
-    for (unsigned char c : stored) put(c, 8, false);
-    if (n > 0) out.push_back(static_cast<unsigned char>(acc));
-    out.insert(out.end(), {0, 0, 0, 0});
-    return out;
+    for (int l : order_lengths) w.put(static_cast<unsigned int>(l), 3);
+    w.put(3, 2, true);              // length 1 for literal 0
+    w.put(0, 1, true), w.put(127, 7);  // 138 zeros
+    w.put(0, 1, true), w.put(106, 7);  // 117 zeros, up to 255
+    w.put(3, 2, true);              // length 1 for the end of block
+    w.put(2, 2, true);              // no distance code
+    for (int i = 0; i < zeros; i++) w.put(0, 1, true);
+    w.put(1, 1, true);              // end of block
+    w.stored(stored);
+    return w.finish();
 }
 
 Bytes with_data(const Bytes &idat, const Bytes &ihdr = header(1, 1))
