@@ -23,6 +23,7 @@
 
 #include <string>
 
+#include "fake_assets.h"
 #include "game_state.h"
 #include "raylib_double.h"
 #include "render/render.h"
@@ -103,15 +104,18 @@ Batches batches_of_frame(int frame)
     return b;
 }
 
-// The size of every picture in dir/gfx, from its PNG header, told to the double.
-void size_pictures(const char *dir)
+// Every picture of dir/gfx but the font, of its own size (from its PNG header),
+// each pixel left blank: what the double needs to build the atlas as the game
+// does. The font keeps the double's own glyph grid.
+std::vector<td::FakePicture> pictures_of(const char *dir)
 {
+    std::vector<td::FakePicture> out;
     const std::string gfx = std::string(dir) + "/gfx";
     DIR *d = opendir(gfx.c_str());
-    if (d == nullptr) return;
+    if (d == nullptr) return out;
     while (const dirent *e = readdir(d)) {
         const std::string name = e->d_name;
-        if (name.size() < 5 || name.compare(name.size() - 4, 4, ".png") != 0) continue;
+        if (name.size() < 5 || name.compare(name.size() - 4, 4, ".png") != 0 || name == "16x_bubble.png") continue;
         FILE *f = std::fopen((gfx + "/" + name).c_str(), "rb");
         if (f == nullptr) continue;
         unsigned char h[24];
@@ -119,10 +123,11 @@ void size_pictures(const char *dir)
         std::fclose(f);
         if (!whole || std::memcmp(h + 12, "IHDR", 4) != 0) continue;
         auto be32 = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
-        td::texture_size("gfx/" + name, be32(16), be32(20));
+        const int w = be32(16), hh = be32(20);
+        out.push_back(td::FakePicture{"gfx/" + name, w, hh, std::vector<Color>(static_cast<size_t>(w) * hh)});
     }
     closedir(d);
-    td::images = true;
+    return out;
 }
 
 double median_ns(void (*step)(), int runs)
@@ -155,8 +160,8 @@ int main(int argc, char **argv)
     td::reset(1);
     td::recording = false;
     if (!open_devices()) return 2;
-    if (game_dir) size_pictures(game_dir);
-    load_assets();
+    if (game_dir) td::load_from(td::sized_asset_dir(pictures_of(game_dir)), load_assets);
+    else td::load_from_fake_assets(load_assets);
     td::set_mouse(640, 480);
     scene_worst_play();
 

@@ -19,7 +19,6 @@ std::vector<std::string> loaded;
 std::vector<std::string> unloaded;
 std::vector<std::string> calls;
 std::vector<RandomDraw> randoms;
-bool images = false;
 bool shader_fails = false;
 std::string shader_code;
 int blend_src = -1, blend_dst = -1, blend_equation = -1;
@@ -66,6 +65,21 @@ unsigned int shader_now = 0;
 std::vector<std::string> uniform_names;  // a uniform's location is its index here
 std::map<std::string, std::vector<float>> uniform_values;
 
+// Registered file bytes, and the name behind each picture or sound made of them.
+struct MemoryImage {
+    std::string name;
+    int width, height;
+    std::vector<Color> pixels;
+};
+struct MemoryWave {
+    std::string name;
+    int channels, sample_rate, frames;
+};
+std::map<std::string, MemoryImage> memory_images;
+std::map<std::string, MemoryWave> memory_waves;
+std::map<const void *, std::string> data_names;
+const std::string generated = "(image)";  // the name of what GenImageColor makes
+
 bool held(const std::vector<Hold> &holds, int code, int f)
 {
     for (const Hold &h : holds)
@@ -85,9 +99,12 @@ void compute_input(int f)
         if (m.first <= f) mouse_now = m.second;
 }
 
+// Made with the program, not on first use: a function's static would register its
+// destructor then, and that can allocate in the middle of a run.
+DrawCall scratch;
+
 DrawCall &record(DrawKind kind)
 {
-    static DrawCall scratch;
     if (!recording) return scratch = DrawCall{};
     draws.push_back(DrawCall{});
     DrawCall &d = draws.back();
@@ -107,19 +124,6 @@ int slot_of(const std::string &file)
 }
 
 unsigned int sound_id(Sound s) { return static_cast<unsigned int>(reinterpret_cast<uintptr_t>(s.stream.buffer)); }
-
-// An image of that size, zero-filled, when images are on; empty otherwise.
-Image made_image(int width, int height)
-{
-    Image image{};
-    if (!images || width <= 0 || height <= 0) return image;
-    image.data = std::calloc(static_cast<size_t>(width) * height, sizeof(Color));
-    image.width = width;
-    image.height = height;
-    image.mipmaps = 1;
-    image.format = UNCOMPRESSED_R8G8B8A8;
-    return image;
-}
 
 }  // namespace
 
@@ -154,7 +158,6 @@ void reset(unsigned int seed)
     sizes.clear();
     sound_info.clear();
     texture_files.clear();
-    images = false;
     image_textures.clear();
     blend_src = blend_dst = blend_equation = -1;
     shader_fails = false;
@@ -234,17 +237,16 @@ int queued_randoms_left() { return static_cast<int>(random_queue.size() - random
 
 void texture_size(const std::string &file, int width, int height) { sizes[file] = {width, height}; }
 
-Color image_pixel(const std::string &file, int x, int y)
+void image_bytes(const std::string &name, const std::vector<unsigned char> &bytes, int width, int height,
+                 const std::vector<Color> &pixels)
 {
-    unsigned int h = 2166136261u;
-    for (char c : file) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    h = (h ^ static_cast<unsigned int>(x)) * 16777619u;
-    h = (h ^ static_cast<unsigned int>(y)) * 16777619u;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    return Color{static_cast<unsigned char>(h), static_cast<unsigned char>(h >> 8), static_cast<unsigned char>(h >> 16),
-                 static_cast<unsigned char>(h >> 24)};
+    memory_images[std::string(bytes.begin(), bytes.end())] = MemoryImage{name, width, height, pixels};
+}
+
+void wave_bytes(const std::string &name, const std::vector<unsigned char> &bytes, int channels, int sample_rate,
+                int frames)
+{
+    memory_waves[std::string(bytes.begin(), bytes.end())] = MemoryWave{name, channels, sample_rate, frames};
 }
 
 std::vector<float> uniform(const std::string &name)
@@ -393,30 +395,50 @@ void UnloadTexture(Texture2D texture)
     unloaded.push_back(it == texture_files.end() ? std::string("?") : it->second);
 }
 void SetTextureWrap(Texture2D, int) {}
-// Images: empty unless td::images is on (see raylib_double.h).
-Image LoadImage(const char *fileName)
-{
-    auto it = sizes.find(fileName);
-    if (it == sizes.end()) return Image{};
-    Image image = made_image(it->second.first, it->second.second);
-    Color *to = static_cast<Color *>(image.data);
-    for (int y = 0; to != nullptr && y < image.height; y++)
-        for (int x = 0; x < image.width; x++) to[y * image.width + x] = image_pixel(fileName, x, y);
-    return image;
-}
+// Images: only registered file bytes have pixels (in RGBA), and what GenImageColor
+// makes; so the actor atlas is built only when its pictures are registered.
+Image LoadImage(const char *) { return Image{}; }
 Image GenImageColor(int width, int height, Color color)
 {
-    Image image = made_image(width, height);
-    Color *to = static_cast<Color *>(image.data);
-    for (int i = 0; to != nullptr && i < width * height; i++) to[i] = color;
-    return image;
+    if (width <= 0 || height <= 0) return Image{};
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    Color *data = static_cast<Color *>(std::calloc(count + 1, sizeof(Color)));
+    for (size_t i = 0; i < count; i++) data[i] = color;
+    data_names[data] = generated;
+    return Image{data, width, height, 1, UNCOMPRESSED_R8G8B8A8};
 }
-void ImageFormat(Image *, int) {}  // every image here is R8G8B8A8 already
-void UnloadImage(Image image) { std::free(image.data); }
+void ImageFormat(Image *, int) {}
+void UnloadImage(Image image)
+{
+    if (data_names.erase(image.data) != 0) std::free(image.data);
+}
+Image LoadImageFromMemory(const char *, const unsigned char *fileData, int dataSize)
+{
+    auto it = memory_images.find(std::string(fileData, fileData + dataSize));
+    if (it == memory_images.end()) return Image{};
+    const MemoryImage &m = it->second;
+    const size_t count = static_cast<size_t>(m.width) * static_cast<size_t>(m.height);
+    Color *data = static_cast<Color *>(std::calloc(count + 1, sizeof(Color)));
+    for (size_t i = 0; i < count && i < m.pixels.size(); i++) data[i] = m.pixels[i];
+    data_names[data] = m.name;
+    return Image{data, m.width, m.height, 1, UNCOMPRESSED_R8G8B8A8};
+}
+Color *LoadImageColors(Image image)
+{
+    if (image.data == nullptr || image.width <= 0 || image.height <= 0) return nullptr;
+    const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+    Color *colors = static_cast<Color *>(std::malloc(count * sizeof(Color)));
+    std::memcpy(colors, image.data, count * sizeof(Color));
+    return colors;
+}
+void UnloadImageColors(Color *colors) { std::free(colors); }
 Texture2D LoadTextureFromImage(Image image)
 {
+    auto named = data_names.find(image.data);
+    if (named == data_names.end()) return Texture2D{};
+    if (named->second != generated) return LoadTexture(named->second.c_str());
+    // A made image (the atlas): a texture of its size that keeps its pixels.
     Texture2D t{};
-    if (image.data == nullptr) return t;
     t.id = next_id++;
     t.width = image.width;
     t.height = image.height;
@@ -424,7 +446,7 @@ Texture2D LoadTextureFromImage(Image image)
     t.format = image.format;
     const Color *from = static_cast<const Color *>(image.data);
     image_textures[t.id].assign(from, from + static_cast<size_t>(image.width) * image.height);
-    texture_files[t.id] = "(image)";
+    texture_files[t.id] = generated;
     return t;
 }
 Shader GetShaderDefault(void) { return Shader{}; }
@@ -552,6 +574,11 @@ void UnloadFont(Font font)
     auto it = texture_files.find(font.texture.id);
     unloaded.push_back(it == texture_files.end() ? std::string("?") : it->second);
 }
+Font LoadFontFromImage(Image image, Color, int)
+{
+    auto named = data_names.find(image.data);
+    return LoadFont(named == data_names.end() ? "?" : named->second.c_str());
+}
 Font GetFontDefault(void)
 {
     Font f{};
@@ -590,6 +617,30 @@ Sound LoadSound(const char *fileName)
     sound_info[id].file = fileName;
     loaded.push_back(fileName);
     return s;
+}
+Wave LoadWaveFromMemory(const char *, const unsigned char *fileData, int dataSize)
+{
+    auto it = memory_waves.find(std::string(fileData, fileData + dataSize));
+    if (it == memory_waves.end()) return Wave{};
+    const MemoryWave &m = it->second;
+    Wave w{};
+    w.sampleCount = static_cast<unsigned int>(m.frames * m.channels);
+    w.sampleRate = static_cast<unsigned int>(m.sample_rate);
+    w.sampleSize = 16;
+    w.channels = static_cast<unsigned int>(m.channels);
+    w.data = std::calloc(w.sampleCount + 1, sizeof(short));
+    data_names[w.data] = m.name;
+    return w;
+}
+void UnloadWave(Wave wave)
+{
+    if (data_names.erase(wave.data) != 0) std::free(wave.data);
+}
+Sound LoadSoundFromWave(Wave wave)
+{
+    auto named = data_names.find(wave.data);
+    if (named == data_names.end()) return Sound{};
+    return LoadSound(named->second.c_str());
 }
 void UnloadSound(Sound sound)
 {

@@ -95,15 +95,19 @@ extern std::vector<std::string> calls;        // device and volume/pitch calls, 
 // Sizes LoadTexture reports for a file name (0 x 0 unless set).
 void texture_size(const std::string &file, int width, int height);
 
-// Images. Off by default: LoadImage and GenImageColor give empty images, so the
-// actor atlas is never built and the pass is drawn picture by picture. With
-// images on, LoadImage gives a picture of the size texture_size set for its file,
-// each pixel image_pixel(file, x, y) (every alpha from 0 to 255 turns up);
-// GenImageColor gives the size asked, filled; LoadTextureFromImage keeps a copy of
-// the pixels it was given, found by texture_pixels.
-extern bool images;
-Color image_pixel(const std::string &file, int x, int y);
-const std::vector<Color> *texture_pixels(unsigned int id);  // nullptr if not from an image
+// Files read into memory. The game reads each picture and sound itself and hands
+// the bytes to LoadImageFromMemory or LoadWaveFromMemory; for bytes registered
+// here the double answers with that picture or sound, under the file's name
+// (recorded in `loaded` once a texture, the font or a sound is made of it; a
+// texture gets the size texture_size gave the name). Other bytes decode to
+// nothing, as a file raylib cannot read. Kept across reset().
+void image_bytes(const std::string &name, const std::vector<unsigned char> &bytes, int width, int height,
+                 const std::vector<Color> &pixels);
+void wave_bytes(const std::string &name, const std::vector<unsigned char> &bytes, int channels, int sample_rate,
+                int frames);
+
+// A texture made from an image of GenImageColor's (the atlas) keeps its pixels.
+const std::vector<Color> *texture_pixels(unsigned int id);  // nullptr if not made so
 std::string texture_file(unsigned int id);  // the file a texture was loaded from, "" if none
 
 // The factors and equation last given to rlSetBlendMode (GL's numbers), -1 before.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_assets.h"
 #include "test_support.h"
 
 namespace {
@@ -18,6 +19,34 @@ const Picture pictures[] = {
     {"gfx/foodage.png", 4058, 32},   {"gfx/lightning.png", 40, 256}, {"gfx/tornado.png", 40, 16},
     {"gfx/tornado_top.png", 40, 16},
 };
+
+// Made-up pixels, every alpha from 0 to 255 among them.
+Color pattern(const std::string &file, int x, int y)
+{
+    unsigned int h = 2166136261u;
+    for (char c : file) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    h = (h ^ static_cast<unsigned int>(x)) * 16777619u;
+    h = (h ^ static_cast<unsigned int>(y)) * 16777619u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return Color{static_cast<unsigned char>(h), static_cast<unsigned char>(h >> 8), static_cast<unsigned char>(h >> 16),
+                 static_cast<unsigned char>(h >> 24)};
+}
+
+// The pass's pictures of the game's sizes, but the one left out.
+const char *sized_pictures(const char *leave_out = nullptr)
+{
+    std::vector<td::FakePicture> out;
+    for (const Picture &p : pictures) {
+        if (leave_out && std::string(leave_out) == p.file) continue;
+        td::FakePicture f{p.file, p.width, p.height, {}};
+        for (int y = 0; y < p.height; y++)
+            for (int x = 0; x < p.width; x++) f.pixels.push_back(pattern(p.file, x, y));
+        out.push_back(f);
+    }
+    return td::sized_asset_dir(out);
+}
 
 const Picture *picture_of(unsigned int texture)
 {
@@ -36,9 +65,7 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        td::images = true;
-        for (const Picture &p : pictures) td::texture_size(p.file, p.width, p.height);
-        load_assets();
+        td::load_from(sized_pictures(), load_assets);
         td::clear_records();
         td::random_source = counting_random;
     }
@@ -170,7 +197,7 @@ TEST_F(Atlas, EveryDrawOfThePassIsTheRulesDrawFromThePicturesPlace)
         const int sw = std::abs(static_cast<int>(r.src.width)), sh = static_cast<int>(r.src.height);
         int wrong = 0;
         for (int j = sy; j < sy + sh; j++)
-            for (int i = sx; i < sx + sw; i++) wrong += !same(pixel_of(built, x0 + i, y0 + j), td::image_pixel(p->file, i, j));
+            for (int i = sx; i < sx + sw; i++) wrong += !same(pixel_of(built, x0 + i, y0 + j), pattern(p->file, i, j));
         EXPECT_EQ(wrong, 0) << p->file;
     }
 }
@@ -185,17 +212,17 @@ TEST_F(Atlas, EachPictureIsBorderedByItsOppositeEdges)
         const int w = static_cast<int>(places[k + 2]), h = static_cast<int>(places[k + 3]);
         const Picture *p = nullptr;
         for (const Picture &q : pictures)
-            if (same(atlas_pixel(x0, y0), td::image_pixel(q.file, 0, 0)) && q.width == w && q.height == h) p = &q;
+            if (same(atlas_pixel(x0, y0), pattern(q.file, 0, 0)) && q.width == w && q.height == h) p = &q;
         ASSERT_NE(p, nullptr) << "place " << k / 4;
         SCOPED_TRACE(p->file);
         // As the picture's own texture repeats: column -1 is column w - 1, and so on.
         for (int j = -1; j <= h; j++) {
-            EXPECT_TRUE(same(atlas_pixel(x0 - 1, y0 + j), td::image_pixel(p->file, w - 1, (j + h) % h))) << j;
-            EXPECT_TRUE(same(atlas_pixel(x0 + w, y0 + j), td::image_pixel(p->file, 0, (j + h) % h))) << j;
+            EXPECT_TRUE(same(atlas_pixel(x0 - 1, y0 + j), pattern(p->file, w - 1, (j + h) % h))) << j;
+            EXPECT_TRUE(same(atlas_pixel(x0 + w, y0 + j), pattern(p->file, 0, (j + h) % h))) << j;
         }
         for (int i = 0; i < w; i++) {
-            EXPECT_TRUE(same(atlas_pixel(x0 + i, y0 - 1), td::image_pixel(p->file, i, h - 1))) << i;
-            EXPECT_TRUE(same(atlas_pixel(x0 + i, y0 + h), td::image_pixel(p->file, i, 0))) << i;
+            EXPECT_TRUE(same(atlas_pixel(x0 + i, y0 - 1), pattern(p->file, i, h - 1))) << i;
+            EXPECT_TRUE(same(atlas_pixel(x0 + i, y0 + h), pattern(p->file, i, 0))) << i;
         }
         checked++;
     }
@@ -245,28 +272,24 @@ TEST_F(Atlas, WithoutEveryPictureOrItsShaderTheRulesDrawThePass)
 {
     struct Case {
         const char *what;
-        const char *file;  // given another size, or none
-        int width, height;
-        bool after_load;   // the file's picture changes size after its texture was loaded
+        const char *missing;   // a picture of the pass left as the double's 1 x 1 stand-in, textured 0 x 0
+        const char *taller;    // a picture whose texture is one row taller than the file
         bool shader_fails;
     };
     const Case cases[] = {
-        {"a picture missing", "gfx/shadow.png", 0, 0, false, false},
-        {"a picture not the size of its texture", "gfx/tornado.png", 40, 17, true, false},
-        {"the shader not building", nullptr, 0, 0, false, true},
+        {"a picture missing", "gfx/shadow.png", nullptr, false},
+        {"a picture not the size of its texture", nullptr, "gfx/tornado.png", false},
+        {"the shader not building", nullptr, nullptr, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         release_actor_atlas();
-        for (const Picture &p : pictures) td::texture_size(p.file, p.width, p.height);
+        td::reset(1);
+        const char *dir = sized_pictures(c.missing);
+        for (const Picture &p : pictures)
+            if (c.taller && std::string(c.taller) == p.file) td::texture_size(p.file, p.width, p.height + 1);
         td::shader_fails = c.shader_fails;
-        if (c.file && !c.after_load) td::texture_size(c.file, c.width, c.height);
-        load_assets();
-        if (c.file && c.after_load) {
-            release_actor_atlas();
-            td::texture_size(c.file, c.width, c.height);
-            build_actor_atlas();
-        }
+        td::load_from(dir, load_assets);
         EXPECT_EQ(actor_atlas.id, 0u);
         std::memset(actors, 0, sizeof actors);
         stage();
