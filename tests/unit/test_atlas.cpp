@@ -202,7 +202,7 @@ TEST_F(Atlas, EveryDrawOfThePassIsTheRulesDrawFromThePicturesPlace)
     }
 }
 
-TEST_F(Atlas, EachPictureIsBorderedByItsOppositeEdges)
+TEST_F(Atlas, EachPictureLiesWholeInItsPlaceBorderedByItsOppositeEdges)
 {
     ASSERT_NE(actor_atlas.id, 0u);
     const std::vector<float> places = td::uniform("places");
@@ -215,6 +215,11 @@ TEST_F(Atlas, EachPictureIsBorderedByItsOppositeEdges)
             if (same(atlas_pixel(x0, y0), pattern(q.file, 0, 0)) && q.width == w && q.height == h) p = &q;
         ASSERT_NE(p, nullptr) << "place " << k / 4;
         SCOPED_TRACE(p->file);
+        // Every texel where the shader reads it, so every source rectangle of the picture.
+        int wrong = 0;
+        for (int j = 0; j < h; j++)
+            for (int i = 0; i < w; i++) wrong += !same(atlas_pixel(x0 + i, y0 + j), pattern(p->file, i, j));
+        EXPECT_EQ(wrong, 0);
         // As the picture's own texture repeats: column -1 is column w - 1, and so on.
         for (int j = -1; j <= h; j++) {
             EXPECT_TRUE(same(atlas_pixel(x0 - 1, y0 + j), pattern(p->file, w - 1, (j + h) % h))) << j;
