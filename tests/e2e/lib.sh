@@ -9,6 +9,8 @@ E2E_TMP=$(mktemp -d /tmp/vextorm-e2e.XXXXXX)
 E2E_XVFB_PID=
 E2E_GAME_PID=
 E2E_WID=
+E2E_WIN_X= E2E_WIN_Y= E2E_WIN_W= E2E_WIN_H=  # where the game put its window, before e2e_start_game moves it
+E2E_GAME_BIN="$VEXTORM_GAME_DIR/vextorm"     # the binary e2e_start_game runs
 E2E_WORK="$E2E_TMP/work"
 E2E_OUT="$E2E_TMP/stdout.txt"
 E2E_ERR="$E2E_TMP/stderr.txt"
@@ -29,10 +31,12 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 
 # Xvfb picks a free display itself and tells us which, so parallel tests never collide.
-e2e_start_display() {
+# The default screen holds the 1280 x 960 window with room for a desktop's panels,
+# so the game opens it at that size, as on any desktop that holds it.
+e2e_start_display() { # [WxH]
     local fifo="$E2E_TMP/displayfd"
     : > "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1040}x24" -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     for _ in $(seq 100); do
         [ -s "$fifo" ] && break
@@ -51,18 +55,32 @@ e2e_make_workdir() {
 }
 
 # Starts the game with no sound device at all (the game must then play silently).
-# Extra environment assignments may be given as arguments.
-e2e_start_game() {
+# Extra environment assignments may be given as arguments, then after -- the
+# game's own options. The window is then moved to the screen's top-left corner,
+# so screen and window coordinates agree.
+e2e_start_game() { # [VAR=value...] [-- option...]
+    local envs=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do envs+=("$1"); shift; done
+    [ $# -gt 0 ] && shift
     [ -d "$E2E_WORK" ] || e2e_make_workdir
     mkdir -p "$E2E_TMP/home"
-    (cd "$E2E_WORK" && exec env HOME="$E2E_TMP/home" ALSA_CONFIG_PATH="$E2E_TMP/no-alsa.conf" "$@" \
-        "$VEXTORM_GAME_DIR/vextorm" >"$E2E_OUT" 2>"$E2E_ERR") &
+    (cd "$E2E_WORK" && exec env HOME="$E2E_TMP/home" ALSA_CONFIG_PATH="$E2E_TMP/no-alsa.conf" "${envs[@]}" \
+        "$E2E_GAME_BIN" "$@" >"$E2E_OUT" 2>"$E2E_ERR") &
     E2E_GAME_PID=$!
     E2E_WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vextorm$' 2>/dev/null | head -n1)
     [ -n "$E2E_WID" ] || e2e_fail "the game window did not appear"
+    read -r E2E_WIN_X E2E_WIN_Y E2E_WIN_W E2E_WIN_H <<<"$(e2e_geometry)"
+    xdotool windowmove --sync "$E2E_WID" 0 0 2>/dev/null || xdotool windowmove "$E2E_WID" 0 0
     # Without a window manager the keyboard follows the pointer.
     xdotool mousemove 640 480
-    e2e_log "game pid $E2E_GAME_PID window $E2E_WID"
+    e2e_log "game pid $E2E_GAME_PID window $E2E_WID, opened at ${E2E_WIN_W}x${E2E_WIN_H}+${E2E_WIN_X}+${E2E_WIN_Y}"
+}
+
+# The game window's place and size on the screen: "x y width height".
+e2e_geometry() {
+    xdotool getwindowgeometry --shell "$E2E_WID" | awk -F= '
+        $1 == "X" { x = $2 } $1 == "Y" { y = $2 } $1 == "WIDTH" { w = $2 } $1 == "HEIGHT" { h = $2 }
+        END { print x, y, w, h }'
 }
 
 e2e_alive() { kill -0 "$E2E_GAME_PID" 2>/dev/null; }
@@ -85,8 +103,14 @@ e2e_type() { # text: each character held for a few frames
     done
 }
 
+# What the screen shows of the game window (the whole screen before it opens).
 e2e_shot() { # file.png
-    xwd -root -silent | convert xwd:- "png:$1" || e2e_fail "screenshot failed"
+    local crop=()
+    if [ -n "$E2E_WID" ]; then
+        read -r x y w h <<<"$(e2e_geometry)"
+        crop=(-crop "${w}x${h}+${x}+${y}" +repage)
+    fi
+    xwd -root -silent | convert xwd:- "${crop[@]}" "png:$1" || e2e_fail "screenshot failed"
 }
 
 # Mean colour of a region as "r g b" (0..255).
@@ -122,6 +146,7 @@ e2e_quit_expect_zero() {
     e2e_alive && e2e_fail "the game did not end on Escape"
     wait "$E2E_GAME_PID"; rc=$?
     E2E_GAME_PID=
+    E2E_WID=
     [ "$rc" -eq 0 ] || e2e_fail "the game ended with status $rc, expected 0"
 }
 
