@@ -111,6 +111,8 @@ bool vid_open()
     ClearWindowState(FLAG_WINDOW_HIDDEN);
 
     logical = LoadRenderTexture(screenWidth, screenHeight);
+    fitted_width = fitted_height = -1;
+    fullscreen = leaving = false;
     if (vid_request.fullscreen) enter_fullscreen();
     HideCursor();
     return true;
