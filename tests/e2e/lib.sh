@@ -105,10 +105,10 @@ e2e_type() { # text: each character held for a few frames
 
 # What the screen shows of the game window (the whole screen before it opens).
 e2e_shot() { # file.png
-    local crop=()
+    local crop=() gx gy gw gh
     if [ -n "$E2E_WID" ]; then
-        read -r x y w h <<<"$(e2e_geometry)"
-        crop=(-crop "${w}x${h}+${x}+${y}" +repage)
+        read -r gx gy gw gh <<<"$(e2e_geometry)"
+        crop=(-crop "${gw}x${gh}+${gx}+${gy}" +repage)
     fi
     xwd -root -silent | convert xwd:- "${crop[@]}" "png:$1" || e2e_fail "screenshot failed"
 }
@@ -185,4 +185,112 @@ e2e_asset_mae() { # shot.png screen_x screen_y asset.png src_x src_y w h scale
     convert "$E2E_TMP/shot-part.png" "$E2E_TMP/asset-part.png" -composite "$E2E_TMP/laid.png"
     compare -metric MAE "$E2E_TMP/laid.png" "$E2E_TMP/shot-part.png" null: 2>&1 |
         sed -E 's/.*\(([0-9.e-]+)\).*/\1/'
+}
+
+# ---------------------------------------------------------------- windows of any size
+# Where the game shows its 1280 x 960 logical screen in a window shot: the same fit
+# as the game's, "scale x y" (the picture's top-left corner).
+e2e_fit() { # shot.png
+    identify -format '%w %h' "$1" | awk '{ s = $1 / 1280; if (!($2 / 960 > s)) s = $2 / 960
+        printf "%.6f %.3f %.3f\n", s, ($1 - 1280 * s) / 2, ($2 - 960 * s) / 2 }'
+}
+
+# The logical screen cut out of a window shot and brought back to 1280 x 960, so the
+# checks written for that size apply to any window.
+e2e_logical() { # shot.png out.png
+    local s x y
+    read -r s x y <<<"$(e2e_fit "$1")"
+    local w h
+    w=$(awk -v s="$s" 'BEGIN { printf "%d", 1280 * s + 0.5 }')
+    h=$(awk -v s="$s" 'BEGIN { printf "%d", 960 * s + 0.5 }')
+    convert "$1" -crop "${w}x${h}+$(printf %.0f "$x")+$(printf %.0f "$y")" +repage -resize '1280x960!' "$2"
+}
+
+# A window point from a logical one.
+e2e_to_window() { # shot.png logical_x logical_y -> "x y"
+    local s x y
+    read -r s x y <<<"$(e2e_fit "$1")"
+    awk -v s="$s" -v ox="$x" -v oy="$y" -v lx="$2" -v ly="$3" 'BEGIN { printf "%d %d\n", ox + lx * s, oy + ly * s }'
+}
+
+# Walkers' shirts (red or green rows of the sheet) on the streets, away from the
+# bars at the top and bottom: one "x y" a line in window coordinates, from the
+# shirt's top-left corner to where the cursor's tip makes the game pick its wearer.
+e2e_find_people() { # shot.png
+    local s x y
+    read -r s x y <<<"$(e2e_fit "$1")"
+    local x0 y0 w h
+    x0=$(awk -v s="$s" -v o="$x" 'BEGIN { printf "%d", o + 40 * s }')
+    y0=$(awk -v s="$s" -v o="$y" 'BEGIN { printf "%d", o + 160 * s }')
+    w=$(awk -v s="$s" 'BEGIN { printf "%d", 1200 * s }')
+    h=$(awk -v s="$s" 'BEGIN { printf "%d", 680 * s }')
+    local red='rgb(222,52,52)' green='rgb(64,190,96)'
+    convert "$1" -crop "${w}x${h}+${x0}+${y0}" +repage -fuzz 4% \
+        \( -clone 0 -fill black +opaque "$red" -fill white -opaque "$red" \) \
+        \( -clone 0 -fill black +opaque "$green" -fill white -opaque "$green" \) -delete 0 \
+        -compose lighten -composite -morphology erode square:1 txt:- 2>/dev/null |
+        awk -F'[,: ]+' -v x0="$x0" -v y0="$y0" -v s="$s" '/#FFFFFF/ {
+            x = $1 + x0; y = $2 + y0
+            # One point per person: skip those close to one already listed.
+            for (i = 1; i <= n; i++) if ((x - px[i]) ^ 2 + (y - py[i]) ^ 2 < (30 * s) ^ 2) next
+            n++; px[n] = x; py[n] = y; printf "%d %d\n", x + 2 * s, y + 8 * s }'
+}
+
+# Whether a thought bubble came up over the pointer between two shots: the
+# cursor rests on someone. (Its emoji covers most of the cloud, so the test is
+# how much that place changed, not how white it is.)
+e2e_bubble_came() { # before.png after.png x y
+    local s ox oy
+    read -r s ox oy <<<"$(e2e_fit "$1")"
+    local x0 y0 side d
+    x0=$(awk -v s="$s" -v x="$3" 'BEGIN { v = x - 20 * s; printf "%d", v < 0 ? 0 : v }')
+    y0=$(awk -v s="$s" -v y="$4" 'BEGIN { v = y - 118 * s; printf "%d", v < 0 ? 0 : v }')
+    side=$(awk -v s="$s" 'BEGIN { printf "%d", 72 * s }')
+    d=$(e2e_diff "$1" "$2" "$x0" "$y0" "$side" "$side")
+    e2e_check "$d > 0.1"
+}
+
+# The column where two shots differ most within a band: where a bolt came down.
+e2e_diff_peak() { # a.png b.png y0 h -> x
+    convert "$1" "$2" -compose difference -composite -crop "x${4}+0+${3}" +repage -colorspace gray \
+        -scale "x1!" -depth 16 txt:- 2>/dev/null |
+        awk -F'[,: ()]+' '/^[0-9]/ { if ($3 > best) { best = $3; x = $1 } } END { print x + 0 }'
+}
+
+# A strike on a person under the pointer, in slow time so the city holds still:
+# the bolt must come down in the column of the pointer and a hit must be scored.
+e2e_strike_person() { # label
+    local shot="$E2E_TMP/$1-before.png" after="$E2E_TMP/$1-bolt.png" px= py= x y lines peak s ox oy try
+    xdotool keydown Shift_L
+    sleep 0.3
+    for try in 1 2 3 4 5 6; do
+        e2e_shot "$shot"
+        # A different walker each try, from the middle of the list outward.
+        read -r x y <<<"$(e2e_find_people "$shot" | awk -v t="$try" '{ p[NR] = $0 }
+            END { if (NR) print p[(int(NR / 2) + 7 * t) % NR + 1] }')"
+        [ -n "${x:-}" ] || { sleep 0.5; continue; }
+        xdotool mousemove "$x" "$y"
+        sleep 0.25
+        e2e_shot "$after"
+        if e2e_bubble_came "$shot" "$after" "$x" "$y"; then px=$x py=$y; break; fi
+    done
+    [ -n "$px" ] || { xdotool keyup Shift_L; e2e_fail "$1: the pointer found no walker to rest on"; }
+    cp "$after" "$shot"
+    lines=$(wc -l <"$E2E_OUT")
+    xdotool mousedown 1; sleep 0.1; xdotool mouseup 1
+    e2e_shot "$after"
+    read -r s ox oy <<<"$(e2e_fit "$shot")"
+    # Above the pointer, where the bolt reaches up the screen.
+    local top
+    top=$(awk -v s="$s" -v oy="$oy" -v py="$py" 'BEGIN { t = py - 300 * s; if (t < oy) t = oy; printf "%d", t }')
+    peak=$(e2e_diff_peak "$shot" "$after" "$top" $((py - top)))
+    e2e_check "$peak > $px - 40 * $s && $peak < $px + 40 * $s" ||
+        { xdotool keyup Shift_L; e2e_fail "$1: the bolt came down at x $peak, the pointer was at $px"; }
+    for _ in $(seq 20); do
+        [ "$(wc -l <"$E2E_OUT")" -gt "$lines" ] && break
+        sleep 0.1
+    done
+    xdotool keyup Shift_L
+    [ "$(wc -l <"$E2E_OUT")" -gt "$lines" ] || e2e_fail "$1: the strike at ($px, $py) on a walker scored nothing"
+    e2e_log "$1: struck the walker at ($px, $py) (try $try), bolt at x $peak, score line $(tail -n1 "$E2E_OUT")"
 }

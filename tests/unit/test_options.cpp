@@ -35,6 +35,8 @@ struct Accepted {
     bool fullscreen;
 };
 
+void PrintTo(const Accepted &c, std::ostream *os) { *os << c.name; }
+
 class AcceptedOptions : public ::testing::TestWithParam<Accepted> {};
 
 TEST_P(AcceptedOptions, FillTheRequestAndGoOnToPlay)
@@ -65,6 +67,8 @@ struct Refused {
     std::vector<const char *> args;
     const char *says;
 };
+
+void PrintTo(const Refused &c, std::ostream *os) { *os << c.name; }
 
 class RefusedOptions : public ::testing::TestWithParam<Refused> {};
 

@@ -29,6 +29,8 @@ struct PathCase {
     const char *prefix, *record_dir, *record;
 };
 
+void PrintTo(const PathCase &c, std::ostream *os) { *os << c.name; }
+
 class Paths : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(Paths, AreDecidedFromTheSurroundings)

@@ -17,6 +17,8 @@ struct StartCase {
     int width, height;
 };
 
+void PrintTo(const StartCase &c, std::ostream *os) { *os << c.monitor_w << "x" << c.monitor_h; }
+
 class StartSize : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(StartSize, Is1280x960WhereItFitsWithRoomElseTheLargest4To3)
@@ -43,6 +45,8 @@ struct FitCase {
     int w, h;
     float scale, x, y;
 };
+
+void PrintTo(const FitCase &c, std::ostream *os) { *os << c.w << "x" << c.h; }
 
 class Fit : public ::testing::TestWithParam<FitCase> {};
 
@@ -214,6 +218,8 @@ struct ClickCase {
     int w, h;
     float x, y;  // where the pointer is in the window
 };
+
+void PrintTo(const ClickCase &c, std::ostream *os) { *os << c.w << "x" << c.h << " at " << c.x << "," << c.y; }
 
 class Clicks : public WindowTest, public ::testing::WithParamInterface<ClickCase> {};
 
