@@ -13,19 +13,12 @@ sleep 1
 read -r x y w h <<<"$(e2e_geometry)"
 [ "$w" -eq 1920 ] && [ "$h" -eq 1080 ] && [ "$x" -eq 0 ] && [ "$y" -eq 0 ] ||
     e2e_fail "F11 gave ${w}x${h}+${x}+${y}, not the whole monitor"
-e2e_enter_play
+e2e_reach_play
 sleep 1
 
 # 1280 x 960 at 1.125 is 1440 x 1080: bars of 240 pixels each side.
 e2e_shot "$E2E_TMP/full.png"
-for bar in "0 0 236 1080" "1684 0 236 1080"; do
-    v=$(e2e_region "$E2E_TMP/full.png" $bar)
-    read -r r g b <<<"$v"
-    e2e_check "$r < 3 && $g < 3 && $b < 3" || e2e_fail "the bar at ($bar) is not black ($v)"
-done
-e2e_logical "$E2E_TMP/full.png" "$E2E_TMP/full-logical.png"
-m=$(e2e_asset_mae "$E2E_TMP/full-logical.png" 10 14 "$VEXTORM_GAME_DIR/gfx/top_icons.png" 0 0 32 32 1)
-e2e_check "$m < 0.12" || e2e_fail "no lightning icon at the top bar's corner (MAE $m)"
+e2e_bars_black "$E2E_TMP/full.png" || e2e_fail "no black bars beside the picture"
 e2e_strike_person fullscreen
 
 xdotool keydown alt keydown Return

@@ -74,9 +74,7 @@ e2e_check "$banner > 0.05" || e2e_fail "no lettering on the title's top bar ($ba
 e2e_hold_key space
 sleep 1.5
 e2e_shot "$E2E_TMP/tutorial.png"
-tw=$(identify -format %w "$gfx/tutorial.png")
-th=$(identify -format %h "$gfx/tutorial.png")
-m=$(e2e_asset_mae "$E2E_TMP/tutorial.png" $((640 - tw + 40)) $((480 - th + 40)) "$gfx/tutorial.png" 20 20 $((tw - 40)) $((th - 40)) 2)
+m=$(e2e_tutorial_mae "$E2E_TMP/tutorial.png" "$gfx")
 e2e_check "$m < 0.03" || e2e_fail "the tutorial on screen is not the installed picture (MAE $m)"
 e2e_hold_key space
 sleep 1.5

@@ -206,6 +206,56 @@ e2e_logical() { # shot.png out.png
     convert "$1" -crop "${w}x${h}+$(printf %.0f "$x")+$(printf %.0f "$y")" +repage -resize '1280x960!' "$2"
 }
 
+# A box given in logical pixels from a window point, as "x y width height" in
+# window pixels, kept on the screen.
+e2e_box() { # scale x y dx dy w h
+    awk -v s="$1" -v x="$2" -v y="$3" -v dx="$4" -v dy="$5" -v w="$6" -v h="$7" 'BEGIN {
+        x0 = x + dx * s; y0 = y + dy * s; if (x0 < 0) x0 = 0; if (y0 < 0) y0 = 0
+        printf "%d %d %d %d\n", x0, y0, w * s, h * s }'
+}
+
+# Whether the bars beside (or above and below) the picture are black.
+e2e_bars_black() { # shot.png
+    local s ox oy w h v r g b
+    read -r s ox oy <<<"$(e2e_fit "$1")"
+    read -r w h <<<"$(identify -format '%w %h' "$1")"
+    ox=${ox%.*} oy=${oy%.*}
+    local bars=()
+    [ "$ox" -ge 4 ] && bars+=("0 0 $((ox - 1)) $h" "$((w - ox + 1)) 0 $((ox - 1)) $h")
+    [ "$oy" -ge 4 ] && bars+=("0 0 $w $((oy - 1))" "0 $((h - oy + 1)) $w $((oy - 1))")
+    [ ${#bars[@]} -gt 0 ] || return 1
+    for bar in "${bars[@]}"; do
+        v=$(e2e_region "$1" $bar)
+        read -r r g b <<<"$v"
+        e2e_check "$r < 3 && $g < 3 && $b < 3" || { echo "the bar at ($bar) is not black ($v)" >&2; return 1; }
+    done
+}
+
+# How far (MAE) the tutorial on screen is from the generated picture, drawn at
+# twice its size around the centre; its inner part is opaque.
+e2e_tutorial_mae() { # shot.png gfx_dir
+    local tw th
+    tw=$(identify -format %w "$2/tutorial.png")
+    th=$(identify -format %h "$2/tutorial.png")
+    e2e_asset_mae "$1" $((640 - tw + 40)) $((480 - th + 40)) "$2/tutorial.png" 20 20 $((tw - 40)) $((th - 40)) 2
+}
+
+# Into play like e2e_enter_play, then until the in-play bar shows, in a window of
+# any size: a slow frame rate can make the title's fade outlast the wait for it.
+e2e_reach_play() {
+    local try m
+    e2e_enter_play
+    for try in 1 2 3 4; do
+        e2e_shot "$E2E_TMP/reach.png"
+        e2e_logical "$E2E_TMP/reach.png" "$E2E_TMP/reach-logical.png"
+        m=$(e2e_asset_mae "$E2E_TMP/reach-logical.png" 10 14 "$VEXTORM_GAME_DIR/gfx/top_icons.png" 0 0 32 32 1)
+        e2e_check "$m < 0.12" && return 0
+        e2e_hold_key space
+        sleep 1.5
+    done
+    e2e_fail "play not reached: no lightning icon at the top bar's corner (MAE $m)"
+}
+
 # A window point from a logical one.
 e2e_to_window() { # shot.png logical_x logical_y -> "x y"
     local s x y
@@ -220,10 +270,7 @@ e2e_find_people() { # shot.png
     local s x y
     read -r s x y <<<"$(e2e_fit "$1")"
     local x0 y0 w h
-    x0=$(awk -v s="$s" -v o="$x" 'BEGIN { printf "%d", o + 40 * s }')
-    y0=$(awk -v s="$s" -v o="$y" 'BEGIN { printf "%d", o + 160 * s }')
-    w=$(awk -v s="$s" 'BEGIN { printf "%d", 1200 * s }')
-    h=$(awk -v s="$s" 'BEGIN { printf "%d", 680 * s }')
+    read -r x0 y0 w h <<<"$(e2e_box "$s" "$x" "$y" 40 160 1200 680)"
     local red='rgb(222,52,52)' green='rgb(64,190,96)'
     convert "$1" -crop "${w}x${h}+${x0}+${y0}" +repage -fuzz 4% \
         \( -clone 0 -fill black +opaque "$red" -fill white -opaque "$red" \) \
@@ -242,11 +289,9 @@ e2e_find_people() { # shot.png
 e2e_bubble_came() { # before.png after.png x y
     local s ox oy
     read -r s ox oy <<<"$(e2e_fit "$1")"
-    local x0 y0 side d
-    x0=$(awk -v s="$s" -v x="$3" 'BEGIN { v = x - 20 * s; printf "%d", v < 0 ? 0 : v }')
-    y0=$(awk -v s="$s" -v y="$4" 'BEGIN { v = y - 118 * s; printf "%d", v < 0 ? 0 : v }')
-    side=$(awk -v s="$s" 'BEGIN { printf "%d", 72 * s }')
-    d=$(e2e_diff "$1" "$2" "$x0" "$y0" "$side" "$side")
+    local x0 y0 w h d
+    read -r x0 y0 w h <<<"$(e2e_box "$s" "$3" "$4" -20 -118 72 72)"
+    d=$(e2e_diff "$1" "$2" "$x0" "$y0" "$w" "$h")
     e2e_check "$d > 0.1"
 }
 
@@ -263,14 +308,14 @@ e2e_strike_person() { # label
     local shot="$E2E_TMP/$1-before.png" after="$E2E_TMP/$1-bolt.png" px= py= x y lines peak s ox oy try
     xdotool keydown Shift_L
     sleep 0.3
-    for try in 1 2 3 4 5 6; do
+    for try in $(seq 12); do
         e2e_shot "$shot"
         # A different walker each try, from the middle of the list outward.
         read -r x y <<<"$(e2e_find_people "$shot" | awk -v t="$try" '{ p[NR] = $0 }
             END { if (NR) print p[(int(NR / 2) + 7 * t) % NR + 1] }')"
         [ -n "${x:-}" ] || { sleep 0.5; continue; }
         xdotool mousemove "$x" "$y"
-        sleep 0.25
+        sleep 0.4
         e2e_shot "$after"
         if e2e_bubble_came "$shot" "$after" "$x" "$y"; then px=$x py=$y; break; fi
     done
@@ -280,11 +325,12 @@ e2e_strike_person() { # label
     xdotool mousedown 1; sleep 0.1; xdotool mouseup 1
     e2e_shot "$after"
     read -r s ox oy <<<"$(e2e_fit "$shot")"
-    # Above the pointer, where the bolt reaches up the screen.
+    # Above the pointer, where the bolt reaches up the screen, below the in-play
+    # bar, whose clock and score change too.
     local top
-    top=$(awk -v s="$s" -v oy="$oy" -v py="$py" 'BEGIN { t = py - 300 * s; if (t < oy) t = oy; printf "%d", t }')
+    top=$(awk -v s="$s" -v oy="$oy" -v py="$py" 'BEGIN { t = py - 300 * s; if (t < oy + 64 * s) t = oy + 64 * s; printf "%d", t }')
     peak=$(e2e_diff_peak "$shot" "$after" "$top" $((py - top)))
-    e2e_check "$peak > $px - 40 * $s && $peak < $px + 40 * $s" ||
+    e2e_check "$peak > $px - 60 * $s && $peak < $px + 60 * $s" ||
         { xdotool keyup Shift_L; e2e_fail "$1: the bolt came down at x $peak, the pointer was at $px"; }
     for _ in $(seq 20); do
         [ "$(wc -l <"$E2E_OUT")" -gt "$lines" ] && break

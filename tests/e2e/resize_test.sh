@@ -11,22 +11,15 @@ xdotool windowsize "$E2E_WID" 1000 700
 sleep 1
 read -r _ _ w h <<<"$(e2e_geometry)"
 [ "$w" -eq 1000 ] && [ "$h" -eq 700 ] || e2e_fail "the window did not take 1000x700 (${w}x${h})"
-e2e_enter_play
+e2e_reach_play
 sleep 1
 
 # 1280 x 960 at 700 / 960 is 933 wide: bars of 33 pixels each side.
 e2e_shot "$E2E_TMP/play.png"
-for bar in "0 0 32 700" "968 0 32 700"; do
-    v=$(e2e_region "$E2E_TMP/play.png" $bar)
-    read -r r g b <<<"$v"
-    e2e_check "$r < 3 && $g < 3 && $b < 3" || e2e_fail "the bar at ($bar) is not black ($v)"
-done
+e2e_bars_black "$E2E_TMP/play.png" || e2e_fail "no black bars beside the picture"
 v=$(e2e_region "$E2E_TMP/play.png" 40 60 920 600)
 read -r r g b <<<"$v"
 e2e_check "$r + $g + $b > 60" || e2e_fail "no city inside the bars ($v)"
-e2e_logical "$E2E_TMP/play.png" "$E2E_TMP/play-logical.png"
-m=$(e2e_asset_mae "$E2E_TMP/play-logical.png" 10 14 "$VEXTORM_GAME_DIR/gfx/top_icons.png" 0 0 32 32 1)
-e2e_check "$m < 0.12" || e2e_fail "no lightning icon at the top bar's corner (MAE $m)"
 ticker=$(e2e_region "$E2E_TMP/play.png" 40 696 920 4)
 read -r r g b <<<"$ticker"
 e2e_check "$r < 40 && $g < 40 && $b < 40" || e2e_fail "the ticker bar is not at the window's foot ($ticker)"

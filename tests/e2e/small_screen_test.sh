@@ -23,13 +23,8 @@ bottom=$(e2e_region "$E2E_TMP/title.png" 0 $((E2E_WIN_H - 4)) "$E2E_WIN_W" 4)
 read -r r g b <<<"$bottom"
 e2e_check "$r < 40 && $g < 40 && $b < 40" || e2e_fail "the ticker bar's dark foot is not the window's last rows ($bottom)"
 
-e2e_enter_play
-sleep 1
-e2e_shot "$E2E_TMP/play.png"
-e2e_logical "$E2E_TMP/play.png" "$E2E_TMP/play-logical.png"
-m=$(e2e_asset_mae "$E2E_TMP/play-logical.png" 10 14 "$VEXTORM_GAME_DIR/gfx/top_icons.png" 0 0 32 32 1)
-e2e_check "$m < 0.12" || e2e_fail "no lightning icon at the top bar's corner (MAE $m)"
-
+# The in-play bar's lightning icon, whole in the corner, is how play is recognised.
+e2e_reach_play
 e2e_strike_person small
 e2e_quit_expect_zero
 echo "small screen: 916x687 window, top bar and ticker whole, a click on a walker struck under the pointer"

@@ -16,11 +16,8 @@ e2e_hold_key space
 sleep 1.5
 e2e_alive || e2e_fail "the game died leaving the title"
 e2e_shot "$E2E_TMP/tutorial.png"
-# The tutorial picture is drawn at twice its size, centred; its inner part is opaque.
 gfx="$VEXTORM_GAME_DIR/gfx"
-tw=$(identify -format %w "$gfx/tutorial.png")
-th=$(identify -format %h "$gfx/tutorial.png")
-m=$(e2e_asset_mae "$E2E_TMP/tutorial.png" $((640 - tw + 40)) $((480 - th + 40)) "$gfx/tutorial.png" 20 20 $((tw - 40)) $((th - 40)) 2)
+m=$(e2e_tutorial_mae "$E2E_TMP/tutorial.png" "$gfx")
 e2e_check "$m < 0.03" || e2e_fail "the tutorial on screen is not the generated picture (MAE $m)"
 
 e2e_hold_key space
