@@ -240,20 +240,46 @@ e2e_tutorial_mae() { # shot.png gfx_dir
     e2e_asset_mae "$1" $((640 - tw + 40)) $((480 - th + 40)) "$2/tutorial.png" 20 20 $((tw - 40)) $((th - 40)) 2
 }
 
-# Into play like e2e_enter_play, then until the in-play bar shows, in a window of
-# any size: a slow frame rate can make the title's fade outlast the wait for it.
+# How far (MAE) the in-play bar's lightning icon is from the generated one, in a
+# window of any size, once it shows, waiting up to ten seconds: the fades before
+# play last longer at a slow frame rate. Below 0.04 in play; 0.07 and more on the
+# title or the tutorial.
+e2e_wait_for_play() { # shot.png
+    local m
+    for _ in $(seq 20); do
+        e2e_shot "$1"
+        e2e_logical "$1" "$E2E_TMP/play-logical.png"
+        m=$(e2e_asset_mae "$E2E_TMP/play-logical.png" 10 14 "$VEXTORM_GAME_DIR/gfx/top_icons.png" 0 0 32 32 1)
+        e2e_check "$m < 0.04" && break
+        sleep 0.5
+    done
+    echo "$m"
+}
+
+# Into play like e2e_enter_play, then Space again while the in-play bar does not
+# show: a slow frame rate can make the title's fade outlast the wait for it.
 e2e_reach_play() {
     local try m
     e2e_enter_play
-    for try in 1 2 3 4; do
-        e2e_shot "$E2E_TMP/reach.png"
-        e2e_logical "$E2E_TMP/reach.png" "$E2E_TMP/reach-logical.png"
-        m=$(e2e_asset_mae "$E2E_TMP/reach-logical.png" 10 14 "$VEXTORM_GAME_DIR/gfx/top_icons.png" 0 0 32 32 1)
-        e2e_check "$m < 0.12" && return 0
+    for try in 1 2 3; do
+        m=$(e2e_wait_for_play "$E2E_TMP/reach.png")
+        e2e_check "$m < 0.04" && return 0
         e2e_hold_key space
-        sleep 1.5
     done
     e2e_fail "play not reached: no lightning icon at the top bar's corner (MAE $m)"
+}
+
+# The tutorial's MAE (as e2e_tutorial_mae) once it has faded in, waiting up to ten
+# seconds for it: a slow frame rate makes the title's fade before it longer.
+e2e_wait_for_tutorial() { # shot.png gfx_dir
+    local m
+    for _ in $(seq 20); do
+        e2e_shot "$1"
+        m=$(e2e_tutorial_mae "$1" "$2")
+        e2e_check "$m < 0.03" && break
+        sleep 0.5
+    done
+    echo "$m"
 }
 
 # A window point from a logical one.
@@ -302,12 +328,11 @@ e2e_diff_peak() { # a.png b.png y0 h -> x
         awk -F'[,: ()]+' '/^[0-9]/ { if ($3 > best) { best = $3; x = $1 } } END { print x + 0 }'
 }
 
-# A strike on a person under the pointer, in slow time so the city holds still:
-# the bolt must come down in the column of the pointer and a hit must be scored.
-e2e_strike_person() { # label
-    local shot="$E2E_TMP/$1-before.png" after="$E2E_TMP/$1-bolt.png" px= py= x y lines peak s ox oy try
-    xdotool keydown Shift_L
-    sleep 0.3
+# Rests the pointer on a walker, in slow time so the city holds still: sets px and
+# py once a thought bubble has come up over the pointer; false after many walkers.
+# Each wait is a poll, so a slow frame rate only makes it slower.
+e2e_rest_on_person() { # label
+    local shot="$E2E_TMP/$1-before.png" after="$E2E_TMP/$1-after.png" x y try poll
     for try in $(seq 12); do
         e2e_shot "$shot"
         # A different walker each try, from the middle of the list outward.
@@ -315,28 +340,44 @@ e2e_strike_person() { # label
             END { if (NR) print p[(int(NR / 2) + 7 * t) % NR + 1] }')"
         [ -n "${x:-}" ] || { sleep 0.5; continue; }
         xdotool mousemove "$x" "$y"
-        sleep 0.4
-        e2e_shot "$after"
-        if e2e_bubble_came "$shot" "$after" "$x" "$y"; then px=$x py=$y; break; fi
+        for poll in 1 2 3 4; do
+            sleep 0.3
+            e2e_shot "$after"
+            if e2e_bubble_came "$shot" "$after" "$x" "$y"; then px=$x py=$y; return 0; fi
+        done
+        [ -n "${E2E_DEBUG:-}" ] && cp "$shot" "$E2E_TMP/$1-try$try-$x-$y-a.png" && cp "$after" "$E2E_TMP/$1-try$try-$x-$y-b.png"
     done
-    [ -n "$px" ] || { xdotool keyup Shift_L; e2e_fail "$1: the pointer found no walker to rest on"; }
-    cp "$after" "$shot"
-    lines=$(wc -l <"$E2E_OUT")
-    xdotool mousedown 1; sleep 0.1; xdotool mouseup 1
-    e2e_shot "$after"
-    read -r s ox oy <<<"$(e2e_fit "$shot")"
+    return 1
+}
+
+# A strike on a walker under the pointer: a hit must be scored and the bolt come
+# down in the pointer's column. A walker can step out of reach between the bubble
+# and the click, so up to three are tried.
+e2e_strike_person() { # label
+    local before="$E2E_TMP/$1-after.png" bolt="$E2E_TMP/$1-bolt.png" px= py= lines peak s ox oy top attempt
+    xdotool keydown Shift_L
+    sleep 0.3
+    for attempt in 1 2 3; do
+        e2e_rest_on_person "$1" || { xdotool keyup Shift_L; e2e_fail "$1: the pointer found no walker to rest on"; }
+        lines=$(wc -l <"$E2E_OUT")
+        xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
+        for _ in $(seq 30); do
+            [ "$(wc -l <"$E2E_OUT")" -gt "$lines" ] && break
+            sleep 0.1
+        done
+        [ "$(wc -l <"$E2E_OUT")" -gt "$lines" ] && break
+        e2e_log "$1: the strike at ($px, $py) scored nothing; another walker"
+        lines=
+    done
+    e2e_shot "$bolt"
+    xdotool keyup Shift_L
+    [ -n "$lines" ] || e2e_fail "$1: three strikes on walkers under the pointer scored nothing"
+    read -r s ox oy <<<"$(e2e_fit "$before")"
     # Above the pointer, where the bolt reaches up the screen, below the in-play
     # bar, whose clock and score change too.
-    local top
     top=$(awk -v s="$s" -v oy="$oy" -v py="$py" 'BEGIN { t = py - 300 * s; if (t < oy + 64 * s) t = oy + 64 * s; printf "%d", t }')
-    peak=$(e2e_diff_peak "$shot" "$after" "$top" $((py - top)))
+    peak=$(e2e_diff_peak "$before" "$bolt" "$top" $((py - top)))
     e2e_check "$peak > $px - 60 * $s && $peak < $px + 60 * $s" ||
-        { xdotool keyup Shift_L; e2e_fail "$1: the bolt came down at x $peak, the pointer was at $px"; }
-    for _ in $(seq 20); do
-        [ "$(wc -l <"$E2E_OUT")" -gt "$lines" ] && break
-        sleep 0.1
-    done
-    xdotool keyup Shift_L
-    [ "$(wc -l <"$E2E_OUT")" -gt "$lines" ] || e2e_fail "$1: the strike at ($px, $py) on a walker scored nothing"
-    e2e_log "$1: struck the walker at ($px, $py) (try $try), bolt at x $peak, score line $(tail -n1 "$E2E_OUT")"
+        e2e_fail "$1: the bolt came down at x $peak, the pointer was at $px"
+    e2e_log "$1: struck the walker at ($px, $py) (attempt $attempt), bolt at x $peak, score line $(tail -n1 "$E2E_OUT")"
 }
