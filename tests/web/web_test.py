@@ -97,15 +97,18 @@ def best_alignment(a, b, min_overlap=500):
 
 # ---------------------------------------------------------------------- the page
 class Session:
-    """A server and a browser on a profile, closed however the test ends."""
+    """A server (or the one given) and a browser on a profile, closed however the
+    test ends; a server given stays up."""
 
-    def __init__(self, tmp, profile=None, **browser_args):
-        self.server = Server(SITE)
+    def __init__(self, tmp, profile=None, server=None, **browser_args):
+        self.own_server = server is None
+        self.server = server or Server(SITE)
         self.browser = None
         try:
             self.browser = Browser(profile or os.path.join(tmp, "profile"), **browser_args)
         except BaseException:
-            self.server.close()
+            if self.own_server:
+                self.server.close()
             raise
 
     def __enter__(self):
@@ -117,7 +120,8 @@ class Session:
             log("console: %s" % self.browser.console[-15:])
         if self.browser:
             self.browser.close()
-        self.server.close()
+        if self.own_server:
+            self.server.close()
 
 
 # Runs before the page's own script: every AudioContext made is noted for audio_states.
@@ -336,8 +340,18 @@ def summary_showing(b, path):
 
 
 def test_round(tmp):
+    # The record belongs to the page's address: the restarted browser must find the
+    # same server on the same port.
+    server = Server(SITE)
+    try:
+        round_and_restart(tmp, server)
+    finally:
+        server.close()
+
+
+def round_and_restart(tmp, server):
     profile = os.path.join(tmp, "profile")
-    with Session(tmp, profile=profile) as (b, url):
+    with Session(tmp, profile=profile, server=server) as (b, url):
         b.open(url)
         # Three bytes, as the desktop round test: the missing score bytes read as -1
         # each, so any score beats it. Written into the store the game mounts, then
@@ -384,7 +398,7 @@ def test_round(tmp):
     # The same profile in a new browser: the record comes back from IndexedDB and the
     # title's ticker shows it, as the desktop build shows the same file.
     desktop = desktop_title(os.path.join(tmp, "desktop-record-title.png"), record=stored)
-    with Session(tmp, profile=profile) as (b, url):
+    with Session(tmp, profile=profile, server=server) as (b, url):
         b.open(url)
         again = b.js(IDB_RECORD, await_promise=True)
         check(again == stored, "after a restart IndexedDB holds %s, not %s" % (again, stored))
