@@ -19,6 +19,15 @@ void record_saved();
 // The game always draws one logical screen of screenWidth x screenHeight; these
 // decide the window it is shown in and how it gets there.
 
+// What the command line asked of the window, filled in by main before vid_open
+// (options.cpp). A platform without a command line may ignore it.
+struct VidRequest {
+    int width = 0;            // --window W x H; 0 x 0 lets the window fit the monitor
+    int height = 0;
+    bool fullscreen = false;  // --fullscreen
+};
+extern VidRequest vid_request;
+
 // Opens the window and hides the system pointer; false when there is no display.
 bool vid_open();
 // Starts a frame: the logical screen is drawn from here to vid_end_frame.

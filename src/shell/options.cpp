@@ -1,0 +1,97 @@
+// The command line: --window WxH, --fullscreen, --help and --version.
+#include <cstdio>
+#include <cstring>
+
+#include "shell/shell.h"
+#include "shell/sys.h"
+
+#ifndef VEXTORM_VERSION
+#define VEXTORM_VERSION "unknown"
+#endif
+
+VidRequest vid_request;
+
+namespace {
+
+// Below this the screen is too small to read; above it no display exists.
+constexpr int min_width = 320, min_height = 240, max_side = 16384;
+
+const char usage[] =
+    "Usage: vextorm [--window WxH] [--fullscreen]\n"
+    "       vextorm --help | --version\n"
+    "\n"
+    "A power in the sky over a city: strike the wicked, spare the innocent.\n"
+    "\n"
+    "  --window WxH   open a window of W x H pixels (at least 320x240) instead of\n"
+    "                 the largest one that fits the screen, up to 1280x960\n"
+    "  --fullscreen   start in fullscreen; F11 or Alt+Enter switches at any time\n"
+    "  --help         print this help and exit\n"
+    "  --version      print the version and exit\n";
+
+// A decimal number of one to five digits spanning [s, end); -1 otherwise.
+int parse_side(const char *s, const char *end)
+{
+    if (end <= s || end - s > 5) return -1;
+    int v = 0;
+    for (const char *p = s; p < end; p++) {
+        if (*p < '0' || *p > '9') return -1;
+        v = v * 10 + (*p - '0');
+    }
+    return v;
+}
+
+bool parse_size(const char *text, int *width, int *height)
+{
+    const char *x = std::strpbrk(text, "xX");
+    if (x == nullptr) return false;
+    const int w = parse_side(text, x);
+    const int h = parse_side(x + 1, x + 1 + std::strlen(x + 1));
+    if (w < min_width || h < min_height || w > max_side || h > max_side) return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
+// One line saying what was wrong, then the usage; the status for a bad command line.
+int refuse(const char *format, const char *arg)
+{
+    std::fputs("vextorm: ", stderr);
+    std::fprintf(stderr, format, arg);
+    std::fprintf(stderr, "\n%s", usage);
+    return 2;
+}
+
+}  // namespace
+
+int parse_options(int argc, const char *const *argv, VidRequest *request)
+{
+    VidRequest r = *request;
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (std::strcmp(a, "--version") == 0) {
+            std::printf("vextorm %s\n", VEXTORM_VERSION);
+            return 0;
+        }
+        if (std::strcmp(a, "--fullscreen") == 0) {
+            r.fullscreen = true;
+            continue;
+        }
+        const char *size = nullptr;
+        if (std::strcmp(a, "--window") == 0) {
+            if (i + 1 >= argc) return refuse("%s needs a size, such as --window 1024x768", a);
+            size = argv[++i];
+        } else if (std::strncmp(a, "--window=", 9) == 0) {
+            size = a + 9;
+        } else {
+            return refuse("unknown option '%s'", a);
+        }
+        if (!parse_size(size, &r.width, &r.height))
+            return refuse("'%s' is not a window size from 320x240 to 16384x16384", size);
+    }
+    *request = r;
+    return -1;
+}
