@@ -411,7 +411,8 @@ def round_and_restart(tmp, server):
     default = desktop_title(os.path.join(tmp, "desktop-default-title.png"))
     other = best_alignment(web_line, orange_profile(default))
     log("ticker against the desktop's with the same record: %.2f; with the built-in one: %.2f" % (same, other))
-    check(same < 2.0 and other > 2 * same + 2, "the title after the restart does not show the saved record "
+    # The same text lines up exactly (0 here); another record's digits and initials do not.
+    check(same < 1.0 and other > same + 1.5, "the title after the restart does not show the saved record "
           "(%.2f against the same record, %.2f against the built-in one)" % (same, other))
     print("web round: summary, initials ABC and score %d stored in IndexedDB, shown on the title after a restart"
           % score)
