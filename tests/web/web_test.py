@@ -150,6 +150,26 @@ def enter_play(b):
 def test_page(tmp):
     desktop = desktop_title(os.path.join(tmp, "desktop-title.png"))
     with Session(tmp) as (b, url):
+        # On a slow line the bar fills while the data downloads.
+        b.call("Network.enable")
+        b.call("Network.emulateNetworkConditions", offline=False, latency=20, downloadThroughput=400000,
+               uploadThroughput=-1)
+        b.call("Page.navigate", url=url)
+        seen = set()
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            state, value = b.js("document.body ? [document.body.dataset.state, "
+                                "document.getElementById('loading').getAttribute('aria-valuenow')] : [null, null]")
+            if state == "running":
+                break
+            if state == "loading" and value is not None:
+                seen.add(int(value))
+            time.sleep(0.05)
+        log("loading bar: %s" % sorted(seen))
+        check(any(0 < v < 100 for v in seen), "no loading bar part-way while the data downloaded: %s" % sorted(seen))
+        b.call("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+               uploadThroughput=-1)
+
         b.call("Page.addScriptToEvaluateOnNewDocument", source=AUDIO_WATCH)
         b.open(url)
         looks = b.js("(() => { const c = document.getElementById('canvas'), s = getComputedStyle(c);"
