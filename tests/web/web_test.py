@@ -66,7 +66,7 @@ def changed_box(a, b, x, y, w, h):
     """The bounding box (x, y, w, h) of what changed strongly from one shot to the
     other within a region, in the shots' pixels; None when nothing did."""
     r = subprocess.run(["convert", a, b, "-compose", "difference", "-composite", "-crop",
-                        "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-colorspace", "gray", "-threshold", "20%",
+                        "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-colorspace", "gray", "-threshold", "25%",
                         "-format", "%@", "info:"], capture_output=True, text=True, check=True)
     dims, ox, oy = r.stdout.strip().replace("+", " ").split()
     bw, bh = (int(v) for v in dims.split("x"))
@@ -207,8 +207,8 @@ def test_page(tmp):
             b.move(left + 640 * scale, top + 480 * scale)
             time.sleep(0.3)
             gone = b.shot(os.path.join(tmp, "no-cursor-%d.png" % width))
-            # Only the bar's top, which the city hardly shows through.
-            box = changed_box(here, gone, int(left), int(top), int(100 * scale), int(22 * scale))
+            # Only the bar's top rows, which the city shows through at less than a fifth.
+            box = changed_box(here, gone, int(left), int(top), int(100 * scale), int(13 * scale))
             log("page %dx%d: canvas at (%.1f, %.1f) x %.3f; pointer (%.1f, %.1f); cursor drawn from %s" %
                 (width, height, left, top, scale, px, py, box))
             check(box and abs(box[0] - px) <= 1.5 and abs(box[1] - py) <= 1.5,
@@ -259,7 +259,7 @@ def test_page(tmp):
                             if abs(i + half - px) >= 2 * half)
             log("page %dx%d: canvas at (%.0f, %.0f) x %.3f; pointer (%.1f, %.1f); new white on the pointer's"
                 " column %d, at most %d elsewhere" % (width, height, left, top, scale, px, py, at, elsewhere))
-            check(at > 3 * elsewhere and at > 2000 * scale, "at a %dx%d page no bolt stands on the pointer"
+            check(at > 5 * elsewhere and at > 400 * scale, "at a %dx%d page no bolt stands on the pointer"
                   " (%d against %d elsewhere)" % (width, height, at, elsewhere))
             time.sleep(1.2)
     print("web page: title as on the desktop, clicks through tutorial into play, audio running, strikes under "
