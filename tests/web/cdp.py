@@ -57,10 +57,19 @@ def chromium_path():
     raise Failure("no chromium (bash scripts/web.sh installs it)")
 
 
+# Keeps the canvas's last frame readable between frames, so frame() can copy it at
+# once; a screenshot waits for the compositor, seconds on a loaded machine. The
+# game's pixels are the same either way.
+KEEP_FRAMES = """(() => { const get = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, attrs) {
+    if (/webgl/.test(type)) attrs = Object.assign({}, attrs, {preserveDrawingBuffer: true});
+    return get.call(this, type, attrs); }; })()"""
+
+
 class Browser:
     """One headless Chromium with a profile directory, driven through one page."""
 
-    def __init__(self, profile, width=1280, height=960, extra_args=()):
+    def __init__(self, profile, width=1280, height=960, extra_args=(), keep_frames=True):
         self.width, self.height = width, height
         to_chrome_r, self._to_chrome = os.pipe()
         self._from_chrome, from_chrome_w = os.pipe()
@@ -103,6 +112,8 @@ class Browser:
                                  session=False)["sessionId"]
         self.call("Page.enable")
         self.call("Runtime.enable")
+        if keep_frames:
+            self.call("Page.addScriptToEvaluateOnNewDocument", source=KEEP_FRAMES)
         self.set_size(width, height)
 
     # ---------------------------------------------------------------- the protocol
@@ -186,7 +197,15 @@ class Browser:
                 text, timeout, self.js("document.body ? document.body.dataset.state : '(none)'")))
             time.sleep(0.1)
 
+    def frame(self, path):
+        """The canvas's last frame, 1280 x 960 whatever the page's size."""
+        url = self.js("document.getElementById('canvas').toDataURL('image/png')")
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(url.split(",", 1)[1]))
+        return path
+
     def shot(self, path):
+        """The page as shown, at the page's size."""
         data = self.call("Page.captureScreenshot", format="png")["data"]
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))

@@ -54,7 +54,7 @@ def window(b, seconds):
 def main():
     server = Server(SITE)
     profile = tempfile.mkdtemp(prefix="vextorm-figures.")
-    b = Browser(profile)
+    b = Browser(profile, keep_frames=False)
     try:
         # Cold: nothing cached, every byte as it crosses the wire.
         b.call("Network.enable")

@@ -52,4 +52,4 @@ fi
 e2e_start_display
 desktop_scene title
 desktop_scene play
-python3 "$(dirname "$0")/figures.py" 2>/dev/null | sed 's/^/browser /'
+python3 -B "$(dirname "$0")/figures.py" 2>/dev/null | sed 's/^/browser /'

@@ -135,6 +135,36 @@ def audio_states(b):
     return [s for s in b.js("(window.__test_audio || []).map(c => c.state)") if s != "closed"]
 
 
+def until(b, path, measure, ok, timeout=10):
+    """Shots until measure(shot) is ok or the time is up; the last measure."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = measure(b.shot(path))
+        if ok(value) or time.monotonic() > deadline:
+            return value
+        time.sleep(0.3)
+
+
+def frames(b, tmp, name, count=4, gap=0.06):
+    """A few of the canvas's frames in a row (a loaded machine may draw the next late)."""
+    out = []
+    for i in range(count):
+        out.append(b.frame(os.path.join(tmp, "%s-%d.png" % (name, i))))
+        time.sleep(gap)
+    return out
+
+
+def resize(b, width, height):
+    """A new page size, once the page has fitted the canvas to it."""
+    b.set_size(width, height)
+    scale = min(width / 1280, height / 960)
+    b.wait_for("(r => Math.abs(r.width - %f) < 1 && Math.abs(r.left - %f) < 1)"
+               "(document.getElementById('canvas').getBoundingClientRect())" %
+               (1280 * scale, (width - 1280 * scale) // 2), 20,
+               "the canvas was not fitted to a %dx%d page" % (width, height))
+    time.sleep(0.3)
+
+
 def canvas_rect(b):
     return b.js("(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
                 " return [r.left, r.top, r.width, r.height]; })()")
@@ -196,8 +226,7 @@ def test_page(tmp):
         # (the game strikes where it draws its cursor). On the top of the title's bar
         # nothing else changes, so the cursor is all that goes when the pointer leaves.
         for width, height in [(800, 600), (1000, 600), (1600, 1000), (1280, 960)]:
-            b.set_size(width, height)
-            time.sleep(0.5)
+            resize(b, width, height)
             left, top, w, h = canvas_rect(b)
             scale = w / 1280
             px, py = left + 30 * scale, top + 4 * scale
@@ -219,47 +248,52 @@ def test_page(tmp):
         log("audio before a gesture: %s" % before)
         check(before and "running" not in before, "expected a suspended AudioContext before a gesture: %s" % before)
 
+        tutorial = os.path.join(GFX, "tutorial.png")
+        tw = int(e2e("identify", "-format", "%w", tutorial))
+        th = int(e2e("identify", "-format", "%h", tutorial))
         b.click(640, 480)
-        time.sleep(1.5)
-        tutorial = b.shot(os.path.join(tmp, "tutorial.png"))
-        tw = int(e2e("identify", "-format", "%w", os.path.join(GFX, "tutorial.png")))
-        th = int(e2e("identify", "-format", "%h", os.path.join(GFX, "tutorial.png")))
-        m = num("e2e_asset_mae", tutorial, 640 - tw + 40, 480 - th + 40, os.path.join(GFX, "tutorial.png"),
-                20, 20, tw - 40, th - 40, 2)
+        time.sleep(1.5)  # the title fades for 41 frames
+        m = until(b, os.path.join(tmp, "tutorial.png"), lambda shot: num(
+            "e2e_asset_mae", shot, 640 - tw + 40, 480 - th + 40, tutorial, 20, 20, tw - 40, th - 40, 2),
+            lambda m: m < 0.03)
         log("tutorial against the generated picture: MAE %.4f" % m)
         check(m < 0.03, "a click did not leave the title for the tutorial (MAE %.4f)" % m)
+        deadline = time.monotonic() + 5
+        while "running" not in audio_states(b) and time.monotonic() < deadline:
+            time.sleep(0.2)
         after = audio_states(b)
         check("running" in after, "the AudioContext is not running after the first click: %s" % after)
 
         b.click(640, 480)
-        time.sleep(1.5)
-        play = b.shot(os.path.join(tmp, "play.png"))
-        m = num("e2e_asset_mae", play, 10, 14, os.path.join(GFX, "top_icons.png"), 0, 0, 32, 32, 1)
+        time.sleep(1)
+        m = until(b, os.path.join(tmp, "play.png"), lambda shot: num(
+            "e2e_asset_mae", shot, 10, 14, os.path.join(GFX, "top_icons.png"), 0, 0, 32, 32, 1), lambda m: m < 0.05)
         check(m < 0.05, "a second click did not leave the tutorial for play (MAE %.4f)" % m)
         check(b.js("document.pointerLockElement === null"), "a click locked the pointer")
 
-        # A strike lands under the pointer at every page size: the bolt is drawn in a
-        # column 160 canvas pixels wide centred on the strike point, reaching up from it.
+        # A strike lands under the pointer at every page size: in the canvas's own
+        # frame, the bolt is drawn in a column 160 pixels wide centred on the canvas
+        # point under the pointer, reaching up from it.
         for width, height, cx, cy in [(800, 600, 400, 600), (1000, 600, 900, 560), (1280, 960, 640, 700)]:
-            b.set_size(width, height)
-            time.sleep(0.7)
+            resize(b, width, height)
             left, top, w, h = canvas_rect(b)
             scale = w / 1280
             b.move(left + 640 * scale, top + 100 * scale)  # no thought bubble near the strike
             time.sleep(0.3)
-            shot_a = b.shot(os.path.join(tmp, "strike-%d-a.png" % width))
+            frame_a = b.frame(os.path.join(tmp, "strike-%d-a.png" % width))
             px, py = left + cx * scale, top + cy * scale
             b.click(px, py, hold=0.08)
-            shot_b = b.shot(os.path.join(tmp, "strike-%d-b.png" % width))
-            band = new_white_profile(shot_a, shot_b, 0, int(py - 300 * scale), width, int(280 * scale))
-            half = int(80 * scale)
-            at = sum(band[int(px) - half:int(px) + half])
-            # The same width anywhere else, for comparison.
-            elsewhere = max(sum(band[i:i + 2 * half]) for i in range(0, width - 2 * half, 4)
-                            if abs(i + half - px) >= 2 * half)
-            log("page %dx%d: canvas at (%.0f, %.0f) x %.3f; pointer (%.1f, %.1f); new white on the pointer's"
-                " column %d, at most %d elsewhere" % (width, height, left, top, scale, px, py, at, elsewhere))
-            check(at > 5 * elsewhere and at > 400 * scale, "at a %dx%d page no bolt stands on the pointer"
+            for frame_b in frames(b, tmp, "strike-%d-b" % width):
+                band = new_white_profile(frame_a, frame_b, 0, cy - 300, 1280, 280)
+                at = sum(band[cx - 80:cx + 80])
+                # The same width anywhere else, for comparison.
+                elsewhere = max(sum(band[i:i + 160]) for i in range(0, 1280 - 160, 4) if abs(i + 80 - cx) >= 160)
+                if at > 5 * elsewhere and at > 400:
+                    break
+            log("page %dx%d: canvas at (%.0f, %.0f) x %.3f; pointer (%.1f, %.1f) on canvas (%d, %d); new white"
+                " on that column %d, at most %d elsewhere" % (width, height, left, top, scale, px, py, cx, cy, at,
+                                                               elsewhere))
+            check(at > 5 * elsewhere and at > 400, "at a %dx%d page no bolt stands on the pointer"
                   " (%d against %d elsewhere)" % (width, height, at, elsewhere))
             time.sleep(1.2)
     print("web page: title as on the desktop, clicks through tutorial into play, audio running, strikes under "
@@ -284,15 +318,18 @@ def test_powers(tmp):
         time.sleep(3)
         enter_play(b)
         time.sleep(2)  # the charges refill behind the title: six strikes by now
-        before = b.shot(os.path.join(tmp, "before.png"))
-        marks_before = int(e2e("e2e_count_marks", before, 60))
-        check(marks_before >= 4, "expected at least 4 lightning marks, saw %d" % marks_before)
-
         b.move(640, 700)
         time.sleep(0.1)
+        # The shots first, the measures after: the bolt fades within a second.
+        before = b.frame(os.path.join(tmp, "before.png"))
         b.click(640, 700, hold=0.1)
-        bolt = b.shot(os.path.join(tmp, "bolt.png"))
-        d = num("e2e_diff", before, bolt, 580, 250, 120, 440)
+        after = frames(b, tmp, "bolt")
+        marks_before = int(e2e("e2e_count_marks", before, 60))
+        check(marks_before >= 4, "expected at least 4 lightning marks, saw %d" % marks_before)
+        for bolt in after:
+            d = num("e2e_diff", before, bolt, 580, 250, 120, 440)
+            if d > 0.05:
+                break
         check(d > 0.05, "no bolt above the strike point (difference %.4f)" % d)
         marks_after = int(e2e("e2e_count_marks", bolt, 60))
         check(marks_after == marks_before - 1, "a strike should cost one charge: %d -> %d" %
