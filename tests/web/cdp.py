@@ -275,4 +275,6 @@ class Browser:
 
     def stderr_tail(self, lines=15):
         self._stderr.seek(0)
-        return b"\n".join(self._stderr.read().splitlines()[-lines:]).decode(errors="replace")
+        # Without the session bus and the crash reporter's complaints, which are always there.
+        kept = [l for l in self._stderr.read().splitlines() if b"dbus" not in l and b"crashpad" not in l]
+        return b"\n".join(kept[-lines:]).decode(errors="replace")
