@@ -69,7 +69,7 @@ KEEP_FRAMES = """(() => { const get = HTMLCanvasElement.prototype.getContext;
 class Browser:
     """One headless Chromium with a profile directory, driven through one page."""
 
-    def __init__(self, profile, width=1280, height=960, extra_args=(), keep_frames=True):
+    def __init__(self, profile, width=1280, height=960, extra_args=(), keep_frames=True, nice=10):
         self.width, self.height = width, height
         to_chrome_r, self._to_chrome = os.pipe()
         self._from_chrome, from_chrome_w = os.pipe()
@@ -91,6 +91,9 @@ class Browser:
             a, b = os.dup(to_chrome_r), os.dup(from_chrome_w)
             os.dup2(a, 3)
             os.dup2(b, 4)
+            # SwiftShader draws on the CPU: the tests running beside it come first.
+            if nice:
+                os.nice(nice)
 
         self._stderr = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(args, pass_fds=(3, 4), preexec_fn=wire, stdin=subprocess.DEVNULL,

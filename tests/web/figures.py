@@ -54,7 +54,7 @@ def window(b, seconds):
 def main():
     server = Server(SITE)
     profile = tempfile.mkdtemp(prefix="vextorm-figures.")
-    b = Browser(profile, keep_frames=False)
+    b = Browser(profile, keep_frames=False, nice=0)
     try:
         # Cold: nothing cached, every byte as it crosses the wire.
         b.call("Network.enable")

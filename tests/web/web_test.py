@@ -62,19 +62,6 @@ def new_white_profile(before, after, x, y, w, h):
     return list(subprocess.run(cmd, capture_output=True, check=True).stdout)
 
 
-def changed_box(a, b, x, y, w, h):
-    """The bounding box (x, y, w, h) of what changed strongly from one shot to the
-    other within a region, in the shots' pixels; None when nothing did."""
-    r = subprocess.run(["convert", a, b, "-compose", "difference", "-composite", "-crop",
-                        "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-colorspace", "gray", "-threshold", "25%",
-                        "-format", "%@", "info:"], capture_output=True, text=True, check=True)
-    dims, ox, oy = r.stdout.strip().replace("+", " ").split()
-    bw, bh = (int(v) for v in dims.split("x"))
-    if bw >= w and bh >= h:  # -trim found nothing to keep
-        return None
-    return x + int(ox), y + int(oy), bw, bh
-
-
 def orange_profile(png):
     """The ticker's orange text, per column of the bar at the bottom: how much of it is lit."""
     cmd = ["convert", png, "-crop", "1280x44+0+906", "+repage", "-fuzz", "15%", "-fill", "white",
@@ -135,11 +122,12 @@ def audio_states(b):
     return [s for s in b.js("(window.__test_audio || []).map(c => c.state)") if s != "closed"]
 
 
-def until(b, path, measure, ok, timeout=10):
-    """Shots until measure(shot) is ok or the time is up; the last measure."""
+def until(b, path, measure, ok, timeout=10, frame=False):
+    """Shots (or the canvas's frames) until measure(shot) is ok or the time is up;
+    the last measure."""
     deadline = time.monotonic() + timeout
     while True:
-        value = measure(b.shot(path))
+        value = measure(b.frame(path) if frame else b.shot(path))
         if ok(value) or time.monotonic() > deadline:
             return value
         time.sleep(0.3)
@@ -214,37 +202,35 @@ def test_page(tmp):
 
         b.move(640, 480)
         time.sleep(1.5)
-        # The city drifts behind the banner's lower rows, and the two builds took
-        # their shots at different moments: the best of a few.
-        m, title = min((num("e2e_diff", shot, desktop, 0, 0, 1280, 60), shot)
-                       for shot in [b.shot(os.path.join(tmp, "title-%d.png" % i)) for i in range(5)])
+        # As the page shows it; the city drifts behind the banner's lower rows, and the
+        # two builds took their shots at different moments: the best of a few.
+        m = min(num("e2e_diff", b.shot(os.path.join(tmp, "title-%d.png" % i)), desktop, 0, 0, 1280, 60)
+                for i in range(3))
         log("title banner against the desktop's: MAE %.4f" % m)
         check(m < 0.05, "the title's banner differs from the desktop build's (MAE %.4f)" % m)
-        # The game's own cursor is drawn where the pointer is.
-        m = num("e2e_asset_mae", title, 640, 480, os.path.join(GFX, "arrow_4x.png"), 0, 0, 36, 56, 1)
-        check(m < 0.03, "the game's cursor is not drawn at the pointer (MAE %.4f)" % m)
 
         # The game's cursor stands on the pointer at every page size, letterboxed or not
-        # (the game strikes where it draws its cursor). On the top of the title's bar
-        # nothing else changes, so the cursor is all that goes when the pointer leaves.
-        for width, height in [(800, 600), (1000, 600), (1600, 1000), (1280, 960)]:
+        # (the game strikes where it draws its cursor): in the canvas's own frame, the
+        # cursor's picture lies at the canvas point under the pointer.
+        arrow = os.path.join(GFX, "arrow_4x.png")
+        for width, height, cx, cy in [(800, 600, 300, 200), (1000, 600, 900, 700), (1600, 1000, 101, 57),
+                                      (1280, 960, 640, 480)]:
             resize(b, width, height)
             left, top, w, h = canvas_rect(b)
             scale = w / 1280
-            px, py = left + 30 * scale, top + 4 * scale
+            # The page's pointer moves in whole page pixels: the canvas point it falls on.
+            px, py = round(left + cx * scale), round(top + cy * scale)
+            ex, ey = (px - left) / scale, (py - top) / scale
             b.move(px, py)
             time.sleep(0.3)
-            here = b.shot(os.path.join(tmp, "cursor-%d.png" % width))
-            b.move(left + 640 * scale, top + 480 * scale)
-            time.sleep(0.3)
-            gone = b.shot(os.path.join(tmp, "no-cursor-%d.png" % width))
-            # Only the bar's top rows, which the city shows through at less than a fifth.
-            box = changed_box(here, gone, int(left), int(top), int(100 * scale), int(13 * scale))
-            log("page %dx%d: canvas at (%.1f, %.1f) x %.3f; pointer (%.1f, %.1f); cursor drawn from %s" %
-                (width, height, left, top, scale, px, py, box))
-            check(box and abs(box[0] - px) <= 1.5 and abs(box[1] - py) <= 1.5,
-                  "at a %dx%d page the cursor is drawn at %s, the pointer is at (%.1f, %.1f)" %
-                  (width, height, box, px, py))
+            frame = b.frame(os.path.join(tmp, "cursor-%d.png" % width))
+            # The picture is drawn from that point; a fraction of a pixel may round either way.
+            m, at = min((num("e2e_asset_mae", frame, round(ex) + dx, round(ey) + dy, arrow, 0, 0, 36, 56, 1),
+                         (round(ex) + dx, round(ey) + dy)) for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+            log("page %dx%d: canvas at (%.1f, %.1f) x %.3f; pointer (%d, %d) on canvas (%.1f, %.1f); "
+                "cursor's picture best at %s, MAE %.4f" % (width, height, left, top, scale, px, py, ex, ey, at, m))
+            check(m < 0.03, "at a %dx%d page the cursor is not drawn under the pointer (MAE %.4f)" %
+                  (width, height, m))
 
         before = audio_states(b)
         log("audio before a gesture: %s" % before)
@@ -269,7 +255,8 @@ def test_page(tmp):
         b.click(640, 480)
         time.sleep(1)
         m = until(b, os.path.join(tmp, "play.png"), lambda shot: num(
-            "e2e_asset_mae", shot, 10, 14, os.path.join(GFX, "top_icons.png"), 0, 0, 32, 32, 1), lambda m: m < 0.05)
+            "e2e_asset_mae", shot, 10, 14, os.path.join(GFX, "top_icons.png"), 0, 0, 32, 32, 1), lambda m: m < 0.05,
+            frame=True)
         check(m < 0.05, "a second click did not leave the tutorial for play (MAE %.4f)" % m)
         check(b.js("document.pointerLockElement === null"), "a click locked the pointer")
 
@@ -353,10 +340,10 @@ def test_powers(tmp):
         log("hits: %d score lines, e.g. %s" % (len(lines), lines[0]))
 
         time.sleep(4)
-        still = b.shot(os.path.join(tmp, "still.png"))
+        still = b.frame(os.path.join(tmp, "still.png"))
         b.key("right", 0.6)
         time.sleep(0.3)
-        panned = b.shot(os.path.join(tmp, "panned.png"))
+        panned = b.frame(os.path.join(tmp, "panned.png"))
         d = num("e2e_diff", still, panned, 0, 70, 1280, 820)
         check(d > 0.02, "panning did not move the view (difference %.4f)" % d)
         b.move(640, 480)
@@ -364,16 +351,16 @@ def test_powers(tmp):
             b.wheel(640, 480, -120)
             time.sleep(0.1)
         time.sleep(0.3)
-        zoomed = b.shot(os.path.join(tmp, "zoomed.png"))
+        zoomed = b.frame(os.path.join(tmp, "zoomed.png"))
         d = num("e2e_diff", panned, zoomed, 0, 70, 1280, 820)
         check(d > 0.02, "the wheel did not zoom (difference %.4f)" % d)
 
         # Escape quits the desktop game; in a tab it must leave the game playing.
         b.key("escape")
         time.sleep(1)
-        a = b.shot(os.path.join(tmp, "after-escape-a.png"))
+        a = b.frame(os.path.join(tmp, "after-escape-a.png"))
         time.sleep(0.5)
-        c = b.shot(os.path.join(tmp, "after-escape-b.png"))
+        c = b.frame(os.path.join(tmp, "after-escape-b.png"))
         check(b.js("document.body.dataset.state") == "running", "Escape stopped the game")
         d = num("e2e_diff", a, c, 0, 70, 1280, 820)
         check(d > 0.0003, "nothing moves after Escape (difference %.5f)" % d)
@@ -394,7 +381,7 @@ IDB_RECORD = """(async () => {
 
 
 def summary_showing(b, path):
-    b.shot(path)
+    b.frame(path)
     return num("e2e_colour_share", path, 300, 340, 680, 80, 255, 203, 0, "12%") > 0.02
 
 
@@ -440,7 +427,7 @@ def round_and_restart(tmp, server):
 
         b.key("space")
         time.sleep(1)
-        initials = b.shot(os.path.join(tmp, "initials.png"))
+        initials = b.frame(os.path.join(tmp, "initials.png"))
         share = num("e2e_colour_share", initials, 300, 340, 680, 80, 255, 203, 0, "12%")
         check(share < 0.02, "the summary is still up after Space")
         yellow = num("e2e_colour_share", initials, 340, 330, 600, 200, 253, 249, 0, "12%")
@@ -462,7 +449,7 @@ def round_and_restart(tmp, server):
         again = b.js(IDB_RECORD, await_promise=True)
         check(again == stored, "after a restart IndexedDB holds %s, not %s" % (again, stored))
         time.sleep(2)
-        title = b.shot(os.path.join(tmp, "next-title.png"))
+        title = b.frame(os.path.join(tmp, "next-title.png"))
     web_line, desktop_line = orange_profile(title), orange_profile(desktop)
     check(sum(web_line) > 1280 * 5, "no orange ticker text on the title after the restart")
     same = best_alignment(web_line, desktop_line)
