@@ -470,9 +470,9 @@ TESTS = {"page": test_page, "no_webgl": test_no_webgl, "powers": test_powers, "r
 def main():
     if len(sys.argv) != 2 or sys.argv[1] not in TESTS:
         sys.exit("usage: web_test.py %s" % "|".join(TESTS))
-    check(os.path.isdir(GFX), "set VEXTORM_GAME_DIR to the directory holding gfx/ and sfx/")
     tmp = tempfile.mkdtemp(prefix="vextorm-web.")
     try:
+        check(os.path.isdir(GFX), "set VEXTORM_GAME_DIR to the directory holding gfx/ and sfx/")
         TESTS[sys.argv[1]](tmp)
     except Failure as e:
         print("FAIL: %s" % e, file=sys.stderr)
