@@ -5,6 +5,7 @@
 // sampling is nearest, so every frame comes out the same.
 #include "game_state.h"
 #include "render/render.h"
+#include "shell/asset_check.h"
 #include "shell/sys.h"
 
 Texture2D actor_atlas;
@@ -51,7 +52,7 @@ void build_actor_atlas()
     Color *to = static_cast<Color *>(atlas.data);
     if (to == nullptr) return;
     for (const Place &p : places) {
-        Image picture = LoadImage(asset_path(p.file));
+        Image picture = load_checked_image(asset_path(p.file));
         ImageFormat(&picture, UNCOMPRESSED_R8G8B8A8);
         const Color *from = static_cast<const Color *>(picture.data);
         const int w = picture.width, h = picture.height;

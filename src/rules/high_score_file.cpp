@@ -1,6 +1,13 @@
 // The record file user.dat: three initials, then the score as a big-endian
 // 32-bit integer. Kept free of raylib so the reader can be fuzzed on its own.
+//
+// The record is only ever a regular file. Whatever else sits at its name (a
+// directory, a FIFO, a socket, a device, a dangling link, a link loop) counts as
+// a file that cannot be opened: it is never opened for writing, written through
+// or replaced, and the record in force stays.
+#include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -12,6 +19,14 @@
 #include "shell/sys.h"
 
 namespace {
+
+constexpr int record_size = 7;
+
+// Wrapping, so a -1 for a missing byte enters the sum in its own position.
+int big_endian(unsigned int b0, unsigned int b1, unsigned int b2, unsigned int b3)
+{
+    return static_cast<int>((b0 << 24) + (b1 << 16) + (b2 << 8) + b3);
+}
 
 // Makes the rename itself survive a power cut; a failure here loses nothing.
 void sync_directory(const char *file)
@@ -30,51 +45,178 @@ void sync_directory(const char *file)
     close(fd);
 }
 
+// Follows the record's name through its symbolic links to the file they end at,
+// so that file is the one replaced and the links stay. False for a dangling link,
+// a loop or a name too long; *exists says whether the file at the end is there.
+bool resolve_links(const char *path, char (&out)[PATH_MAX], struct stat *st, bool *exists)
+{
+    if (std::snprintf(out, sizeof out, "%s", path) >= static_cast<int>(sizeof out)) return false;
+    for (int hop = 0; hop <= 40; hop++) {  // the kernel's own limit on links followed
+        if (lstat(out, st) != 0) {
+            *exists = false;
+            return hop == 0 && errno == ENOENT;  // no record yet: it is made here
+        }
+        if (!S_ISLNK(st->st_mode)) {
+            *exists = true;
+            return true;
+        }
+        char link[PATH_MAX];
+        const ssize_t n = readlink(out, link, sizeof link);
+        if (n <= 0 || n >= static_cast<ssize_t>(sizeof link)) return false;
+        link[n] = '\0';
+        // A relative link is relative to the directory holding it.
+        const char *slash = std::strrchr(out, '/');
+        const int dir_len = link[0] == '/' || slash == nullptr ? 0 : static_cast<int>(slash - out) + 1;
+        char next[PATH_MAX];
+        if (std::snprintf(next, sizeof next, "%.*s%s", dir_len, out, link) >= static_cast<int>(sizeof next))
+            return false;
+        std::memcpy(out, next, sizeof next);
+    }
+    return false;
+}
+
+bool write_all_at(int fd, const unsigned char *bytes, int count)
+{
+    int done = 0;
+    while (done < count) {
+        const ssize_t n = pwrite(fd, bytes + done, static_cast<size_t>(count - done), done);
+        if (n > 0) {
+            done += static_cast<int>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A new file beside the target, so the rename that replaces it is atomic. A name
+// taken by something else (a directory, a FIFO, a link, another's file) is left
+// alone and the next one tried; a file a cut-short save of ours left is taken over,
+// so no stray temporary files pile up. -1 when the directory takes no new file.
+int create_temp(const char *target, char (&temp)[PATH_MAX])
+{
+    for (int i = 0; i < 10; i++) {
+        const int len = i == 0 ? std::snprintf(temp, sizeof temp, "%s.tmp", target)
+                               : std::snprintf(temp, sizeof temp, "%s.tmp%d", target, i);
+        if (len >= static_cast<int>(sizeof temp)) return -1;
+        for (int attempt = 0; attempt < 2; attempt++) {
+            const int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+            if (fd >= 0) return fd;
+            if (errno != EEXIST) return -1;
+            struct stat st;
+            if (attempt > 0 || lstat(temp, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+                st.st_uid != geteuid() || unlink(temp) != 0)
+                break;
+        }
+    }
+    return -1;
+}
+
+enum Replaced { REPLACED, FAILED, NO_TEMP };
+
+// Opening the record itself for writing would empty it first; a crash or a full
+// disk before the last byte would then lose the old record. The new file gets the
+// old one's permissions, so a private record stays private.
+Replaced replace_atomically(const char *target, const unsigned char *bytes, const struct stat *old)
+{
+    char temp[PATH_MAX];
+    const int fd = create_temp(target, temp);
+    if (fd < 0) return NO_TEMP;
+    if (old != nullptr) fchmod(fd, old->st_mode & 0777);
+    bool ok = write_all_at(fd, bytes, record_size) && fsync(fd) == 0;
+    if (close(fd) != 0) ok = false;
+    if (!ok || rename(temp, target) != 0) {
+        unlink(temp);
+        return FAILED;
+    }
+    sync_directory(target);
+    return REPLACED;
+}
+
+// For a record in a directory that takes no new file: its seven bytes are
+// overwritten where they lie, never truncated first, so a write that fails
+// leaves the old bytes wherever the new ones did not land.
+bool overwrite_in_place(int fd, const unsigned char *bytes)
+{
+    return write_all_at(fd, bytes, record_size) && fsync(fd) == 0;
+}
+
 }  // namespace
+
+void encode_high_score(unsigned char (&bytes)[7])
+{
+    for (int i = 0; i < 3; i++) bytes[i] = static_cast<unsigned char>(hi_score.initials[i]);
+    const unsigned int bits = static_cast<unsigned int>(score);
+    for (int i = 0; i < 4; i++) bytes[3 + i] = static_cast<unsigned char>(bits >> (24 - 8 * i));
+}
+
+void parse_high_score(const unsigned char *bytes, int count)
+{
+    // A short file reads -1 for each missing byte, as fgetc gives at the end.
+    unsigned int b[record_size];
+    for (int i = 0; i < record_size; i++) b[i] = i < count ? bytes[i] : static_cast<unsigned int>(-1);
+    for (int i = 0; i < 3; i++) high_init[i] = static_cast<char>(b[i] & 0xFF);
+    high_init[3] = 0;
+    high_score = big_endian(b[3], b[4], b[5], b[6]);
+}
 
 void write_high_score()
 {
     const char *record_file = record_path();
     if (record_file == nullptr) return;
-    // Same directory as the record, so the rename that replaces it is atomic.
-    char record_temp[PATH_MAX];
-    if (std::snprintf(record_temp, sizeof record_temp, "%s.tmp", record_file) >= static_cast<int>(sizeof record_temp))
-        return;
-    // Opening user.dat itself for writing would empty it first; a crash or a
-    // full disk before the last byte would then lose the old record.
-    const int fd = open(record_temp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return;
-    FILE *file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        close(fd);
-        unlink(record_temp);
-        return;
-    }
+    unsigned char bytes[record_size];
+    encode_high_score(bytes);
 
-    for (int i = 0; i < 3; i++) fputc(static_cast<unsigned char>(hi_score.initials[i]), file);
-    write_32bit_int(file, score);
-
-    bool ok = ferror(file) == 0 && fflush(file) == 0 && fsync(fileno(file)) == 0;
-    if (fclose(file) != 0) ok = false;
-    if (!ok || rename(record_temp, record_file) != 0) {
-        unlink(record_temp);
-        return;
+    char target[PATH_MAX];
+    struct stat old;
+    bool exists = false;
+    if (!resolve_links(record_file, target, &old, &exists)) return;
+    int fd = -1;
+    if (exists) {
+        if (!S_ISREG(old.st_mode)) return;
+        // Also the test of the player's protection: a record the running user may
+        // not write is left alone. Checked as regular first, so no FIFO or device
+        // is ever opened, and again once open, in case it was swapped meanwhile.
+        fd = open(target, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat now;
+        if (fstat(fd, &now) != 0 || !S_ISREG(now.st_mode)) {
+            close(fd);
+            return;
+        }
     }
-    sync_directory(record_file);
-    record_saved();
+    const Replaced how = replace_atomically(target, bytes, exists ? &old : nullptr);
+    const bool saved = how == REPLACED || (how == NO_TEMP && fd >= 0 && overwrite_in_place(fd, bytes));
+    if (fd >= 0) close(fd);
+    if (saved) record_saved();
 }
 
 int read_high_score()
 {
     const char *record_file = record_path();
     if (record_file == nullptr) return 0;
-    FILE *file = fopen(record_file, "rb");
-    if (file == nullptr) return 0;
-    // A short file reads -1 for each missing byte, as fgetc gives at the end.
-    for (int i = 0; i < 3; i++) high_init[i] = static_cast<char>(fgetc(file) & 0xFF);
-    high_init[3] = 0;
-    high_score = read_32bit_value(file);
-    fclose(file);
+    // Non-blocking, so a FIFO swapped in after the check cannot hang the open.
+    struct stat st;
+    if (stat(record_file, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    const int fd = open(record_file, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return 0;
+    }
+    unsigned char bytes[record_size];
+    int count = 0;
+    while (count < record_size) {
+        const ssize_t n = read(fd, bytes + count, static_cast<size_t>(record_size - count));
+        if (n > 0)
+            count += static_cast<int>(n);
+        else if (!(n < 0 && errno == EINTR))
+            break;  // the end, or an error: what is missing reads as -1
+    }
+    close(fd);
+    parse_high_score(bytes, count);
     return 1;
 }
 
@@ -91,11 +233,9 @@ void write_32bit_int(FILE *file, int value)
 int read_32bit_value(FILE *file)
 {
     if (file == nullptr) return 0;
-    // Unsigned, so a -1 from the end of the file wraps instead of shifting a
-    // negative number; it still enters the sum in its own position.
     const unsigned int b0 = static_cast<unsigned int>(fgetc(file));
     const unsigned int b1 = static_cast<unsigned int>(fgetc(file));
     const unsigned int b2 = static_cast<unsigned int>(fgetc(file));
     const unsigned int b3 = static_cast<unsigned int>(fgetc(file));
-    return static_cast<int>((b0 << 24) + (b1 << 16) + (b2 << 8) + b3);
+    return big_endian(b0, b1, b2, b3);
 }

@@ -26,3 +26,5 @@ void write_high_score();
 int read_high_score();
 void write_32bit_int(FILE *file, int value);
 int read_32bit_value(FILE *file);
+void encode_high_score(unsigned char (&bytes)[7]);          // hi_score.initials and score as the file holds them
+void parse_high_score(const unsigned char *bytes, int count);  // the record from a file's first count (0..7) bytes

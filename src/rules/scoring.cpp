@@ -3,6 +3,7 @@
 
 #include "game_state.h"
 #include "rules/rules.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -12,9 +13,10 @@ constexpr int taunt_run = 5;
 
 void print_points(int points)
 {
-    // A reader on a pipe must see each hit as it happens.
-    std::printf("%d\n", points);
-    std::fflush(stdout);
+    // Written at once, so a reader on a pipe sees each hit as it happens.
+    char line[16];
+    const int length = std::snprintf(line, sizeof line, "%d\n", points);
+    put_stdout_line(line, length);
 }
 
 // Bigger gaps close faster; no step exceeds the smallest gap of its band, so the

@@ -6,6 +6,7 @@
 #include "game_state.h"
 #include "render/render.h"
 #include "rules/rules.h"
+#include "shell/asset_check.h"
 #include "shell/shell.h"
 #include "shell/sys.h"
 
@@ -47,22 +48,22 @@ bool open_devices()
 
 void load_assets()
 {
-    ground = LoadTexture(asset_path("gfx/ground.png"));
-    cursor = LoadTexture(asset_path("gfx/arrow_4x.png"));
-    emoji = LoadTexture(asset_path("gfx/foodage.png"));
-    marks = LoadTexture(asset_path("gfx/marks.png"));
-    title = LoadTexture(asset_path("gfx/title.png"));
-    shadow = LoadTexture(asset_path("gfx/shadow.png"));
-    bubble = LoadTexture(asset_path("gfx/thought_bubble.png"));
-    tutorial = LoadTexture(asset_path("gfx/tutorial.png"));
-    tornado = LoadTexture(asset_path("gfx/tornado.png"));
-    tornado_top = LoadTexture(asset_path("gfx/tornado_top.png"));
-    lightning = LoadTexture(asset_path("gfx/lightning.png"));
-    top_icons = LoadTexture(asset_path("gfx/top_icons.png"));
-    gameover = LoadTexture(asset_path("gfx/game_over.png"));
-    happy_tex = LoadTexture(asset_path("gfx/happy_tex.png"));
-    _8_sprites = LoadTexture(asset_path("gfx/actors.png"));
-    font1 = LoadFont(asset_path("gfx/16x_bubble.png"));
+    ground = load_checked_texture(asset_path("gfx/ground.png"));
+    cursor = load_checked_texture(asset_path("gfx/arrow_4x.png"));
+    emoji = load_checked_texture(asset_path("gfx/foodage.png"));
+    marks = load_checked_texture(asset_path("gfx/marks.png"));
+    title = load_checked_texture(asset_path("gfx/title.png"));
+    shadow = load_checked_texture(asset_path("gfx/shadow.png"));
+    bubble = load_checked_texture(asset_path("gfx/thought_bubble.png"));
+    tutorial = load_checked_texture(asset_path("gfx/tutorial.png"));
+    tornado = load_checked_texture(asset_path("gfx/tornado.png"));
+    tornado_top = load_checked_texture(asset_path("gfx/tornado_top.png"));
+    lightning = load_checked_texture(asset_path("gfx/lightning.png"));
+    top_icons = load_checked_texture(asset_path("gfx/top_icons.png"));
+    gameover = load_checked_texture(asset_path("gfx/game_over.png"));
+    happy_tex = load_checked_texture(asset_path("gfx/happy_tex.png"));
+    _8_sprites = load_checked_texture(asset_path("gfx/actors.png"));
+    font1 = load_checked_font(asset_path("gfx/16x_bubble.png"));
     build_actor_atlas();
 
     // Without an audio device the slots stay empty, which raylib plays as silence.
@@ -73,7 +74,7 @@ void load_assets()
     char name[16];
     for (int i = 1; i <= 13; i++) {
         std::snprintf(name, sizeof name, "sfx/%03d.wav", i);
-        sfx[i] = LoadSound(asset_path(name));
+        sfx[i] = load_checked_sound(asset_path(name));
     }
     for (int i = 1; i <= 13; i++) SetSoundVolume(sfx[i], volume[i]);
     SetSoundPitch(sfx[10], 0.5f);
@@ -106,9 +107,12 @@ void cleanup()
 void post_top_score()
 {
     if (!read_high_score()) return;
+    // A skipped place is stored as byte 0, which would end the text there: it shows as a blank.
+    char shown[3];
+    for (int i = 0; i < 3; i++) shown[i] = high_init[i] == 0 ? ' ' : high_init[i];
     // snprintf cuts the line at its 36th character: a longer score only loses blanks.
     std::snprintf(top_score_text, sizeof top_score_text, "TOP SCORE: %08d BY %c%c%c          ", high_score,
-                  high_init[0], high_init[1], high_init[2]);
+                  shown[0], shown[1], shown[2]);
     bulletins[5] = top_score_text;
 }
 

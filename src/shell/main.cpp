@@ -8,6 +8,7 @@
 
 int main(int argc, char **argv)
 {
+    guard_standard_streams();
     const int status = parse_options(argc, argv, &vid_request);
     if (status >= 0) return status;
     if (!open_devices()) return 1;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -18,6 +19,7 @@
 #include "asset_run.h"
 #include "game_state.h"
 #include "raylib.h"
+#include "shell/asset_check.h"
 
 namespace {
 
@@ -481,6 +483,49 @@ TEST(Sounds, EachIsShapedForHowTheGamePlaysIt)
     std::set<std::vector<short>> cries;
     for (int n = 5; n <= 9; n++) cries.insert(parse_wav(bytes(sound(n))).samples);
     EXPECT_EQ(cries.size(), 5u);
+}
+
+// ------------------------------------------------------------------ checked loading
+
+// The game checks every file before raylib sees it: what the generator makes must
+// pass, and reach raylib as the very bytes raylib's own loaders would read.
+TEST(CheckedLoading, EveryPictureAndSoundPassesItsCheckAndDecodesAsRaylibsOwnLoadersDo)
+{
+    const char* pictures[] = {"16x_bubble.png", "foodage.png", "ground.png", "actors.png", "shadow.png",
+                              "thought_bubble.png", "lightning.png", "tornado.png", "tornado_top.png", "top_icons.png",
+                              "marks.png", "arrow_4x.png", "title.png", "tutorial.png", "game_over.png", "happy_tex.png"};
+    for (const char* name : pictures) {
+        const std::string path = g_dir + "/gfx/" + name;
+        Image own = LoadImage(path.c_str()), checked = load_checked_image(path.c_str());
+        ASSERT_NE(checked.data, nullptr) << name;
+        EXPECT_EQ(checked.width, own.width) << name;
+        EXPECT_EQ(checked.height, own.height) << name;
+        ASSERT_EQ(checked.format, own.format) << name;
+        const int n = GetPixelDataSize(own.width, own.height, own.format);
+        EXPECT_EQ(std::memcmp(checked.data, own.data, size_t(n)), 0) << name;
+        UnloadImage(own);
+        UnloadImage(checked);
+    }
+    // The font's layout, as raylib's font scan reads it.
+    Image font = load_checked_image((g_dir + "/gfx/16x_bubble.png").c_str());
+    Color* px = LoadImageColors(font);
+    int glyphs = 0;
+    EXPECT_EQ(check_font_grid(px, font.width, font.height, &glyphs), nullptr);
+    EXPECT_EQ(glyphs, 95);
+    UnloadImageColors(px);
+    UnloadImage(font);
+
+    for (int n = 1; n <= 13; n++) {
+        const std::vector<unsigned char> b = bytes(sound(n));
+        Wave own = LoadWave(sound(n).c_str()), checked = {};
+        ASSERT_EQ(decode_checked_wav(b.data(), b.size(), &checked), nullptr) << n;
+        EXPECT_EQ(checked.sampleCount, own.sampleCount) << n;
+        EXPECT_EQ(checked.sampleRate, own.sampleRate) << n;
+        EXPECT_EQ(checked.channels, own.channels) << n;
+        EXPECT_EQ(std::memcmp(checked.data, own.data, own.sampleCount * 2), 0) << n;
+        UnloadWave(own);
+        UnloadWave(checked);
+    }
 }
 
 // ------------------------------------------------------------------ determinism

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "asset_run.h"
 #include "raylib.h"
+#include "shell/asset_check.h"
 
 TEST(FontLoad, RaylibReads95GlyphsOfBase16)
 {
@@ -44,6 +46,23 @@ TEST(FontLoad, RaylibReads95GlyphsOfBase16)
     };
     EXPECT_EQ(ink(' '), 0);
     for (char c : std::string("AZaz09!:[]")) EXPECT_GT(ink(c), 20) << "glyph " << c;
+
+    // The game's checked loading makes the very font raylib's LoadFont makes.
+    Font checked = load_checked_font((dir + "/gfx/16x_bubble.png").c_str());
+    ASSERT_EQ(checked.charsCount, f.charsCount);
+    EXPECT_EQ(checked.baseSize, f.baseSize);
+    EXPECT_EQ(checked.texture.width, f.texture.width);
+    EXPECT_EQ(checked.texture.height, f.texture.height);
+    for (int i = 0; i < f.charsCount; i++) {
+        EXPECT_EQ(checked.chars[i].value, f.chars[i].value);
+        EXPECT_EQ(std::memcmp(&checked.recs[i], &f.recs[i], sizeof(Rectangle)), 0) << "glyph " << 32 + i;
+        const Image& a = checked.chars[i].image;
+        const Image& b = f.chars[i].image;
+        ASSERT_EQ(a.width * a.height, b.width * b.height);
+        EXPECT_EQ(std::memcmp(a.data, b.data, size_t(GetPixelDataSize(a.width, a.height, a.format))), 0)
+            << "glyph " << 32 + i;
+    }
+    UnloadFont(checked);
 
     UnloadFont(f);
     CloseWindow();

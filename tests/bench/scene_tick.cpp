@@ -17,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fake_assets.h"
 #include "game_state.h"
 #include "raylib_double.h"
 #include "scenes.h"
@@ -117,7 +118,7 @@ int main(int argc, char **argv)
     td::reset(1);
     td::recording = false;
     if (!open_devices()) return 2;
-    load_assets();
+    td::load_from_fake_assets(load_assets);
     td::set_mouse(640, 480);
     scene_worst_play();
 

@@ -58,6 +58,20 @@ struct SoundInfo {
 std::map<unsigned int, SoundInfo> sound_info;
 std::map<unsigned int, std::string> texture_files;
 
+// Registered file bytes, and the name behind each picture or sound made of them.
+struct MemoryImage {
+    std::string name;
+    int width, height;
+    std::vector<Color> pixels;
+};
+struct MemoryWave {
+    std::string name;
+    int channels, sample_rate, frames;
+};
+std::map<std::string, MemoryImage> memory_images;
+std::map<std::string, MemoryWave> memory_waves;
+std::map<const void *, std::string> data_names;
+
 bool held(const std::vector<Hold> &holds, int code, int f)
 {
     for (const Hold &h : holds)
@@ -77,9 +91,12 @@ void compute_input(int f)
         if (m.first <= f) mouse_now = m.second;
 }
 
+// Made with the program, not on first use: a function's static would register its
+// destructor then, and that can allocate in the middle of a run.
+DrawCall scratch;
+
 DrawCall &record(DrawKind kind)
 {
-    static DrawCall scratch;
     if (!recording) return scratch = DrawCall{};
     draws.push_back(DrawCall{});
     DrawCall &d = draws.back();
@@ -203,6 +220,18 @@ void queue_random(const std::vector<int> &values)
 int queued_randoms_left() { return static_cast<int>(random_queue.size() - random_next); }
 
 void texture_size(const std::string &file, int width, int height) { sizes[file] = {width, height}; }
+
+void image_bytes(const std::string &name, const std::vector<unsigned char> &bytes, int width, int height,
+                 const std::vector<Color> &pixels)
+{
+    memory_images[std::string(bytes.begin(), bytes.end())] = MemoryImage{name, width, height, pixels};
+}
+
+void wave_bytes(const std::string &name, const std::vector<unsigned char> &bytes, int channels, int sample_rate,
+                int frames)
+{
+    memory_waves[std::string(bytes.begin(), bytes.end())] = MemoryWave{name, channels, sample_rate, frames};
+}
 
 std::vector<DrawCall> draws_of(DrawKind kind)
 {
@@ -332,12 +361,40 @@ void UnloadTexture(Texture2D texture)
     unloaded.push_back(it == texture_files.end() ? std::string("?") : it->second);
 }
 void SetTextureWrap(Texture2D, int) {}
-// Images: the double has no pixels, so the actor atlas is never built here.
+// Images: only registered file bytes have pixels (in RGBA), so the actor atlas is never built here.
 Image LoadImage(const char *) { return Image{}; }
 Image GenImageColor(int, int, Color) { return Image{}; }
 void ImageFormat(Image *, int) {}
-void UnloadImage(Image) {}
-Texture2D LoadTextureFromImage(Image) { return Texture2D{}; }
+void UnloadImage(Image image)
+{
+    if (data_names.erase(image.data) != 0) std::free(image.data);
+}
+Image LoadImageFromMemory(const char *, const unsigned char *fileData, int dataSize)
+{
+    auto it = memory_images.find(std::string(fileData, fileData + dataSize));
+    if (it == memory_images.end()) return Image{};
+    const MemoryImage &m = it->second;
+    const size_t count = static_cast<size_t>(m.width) * static_cast<size_t>(m.height);
+    Color *data = static_cast<Color *>(std::calloc(count + 1, sizeof(Color)));
+    for (size_t i = 0; i < count && i < m.pixels.size(); i++) data[i] = m.pixels[i];
+    data_names[data] = m.name;
+    return Image{data, m.width, m.height, 1, UNCOMPRESSED_R8G8B8A8};
+}
+Color *LoadImageColors(Image image)
+{
+    if (image.data == nullptr || image.width <= 0 || image.height <= 0) return nullptr;
+    const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+    Color *colors = static_cast<Color *>(std::malloc(count * sizeof(Color)));
+    std::memcpy(colors, image.data, count * sizeof(Color));
+    return colors;
+}
+void UnloadImageColors(Color *colors) { std::free(colors); }
+Texture2D LoadTextureFromImage(Image image)
+{
+    auto named = data_names.find(image.data);
+    if (named == data_names.end()) return Texture2D{};
+    return LoadTexture(named->second.c_str());
+}
 void SetTextureFilter(Texture2D, int) {}
 
 Color Fade(Color color, float alpha)
@@ -425,6 +482,11 @@ void UnloadFont(Font font)
     auto it = texture_files.find(font.texture.id);
     unloaded.push_back(it == texture_files.end() ? std::string("?") : it->second);
 }
+Font LoadFontFromImage(Image image, Color, int)
+{
+    auto named = data_names.find(image.data);
+    return LoadFont(named == data_names.end() ? "?" : named->second.c_str());
+}
 Font GetFontDefault(void)
 {
     Font f{};
@@ -463,6 +525,30 @@ Sound LoadSound(const char *fileName)
     sound_info[id].file = fileName;
     loaded.push_back(fileName);
     return s;
+}
+Wave LoadWaveFromMemory(const char *, const unsigned char *fileData, int dataSize)
+{
+    auto it = memory_waves.find(std::string(fileData, fileData + dataSize));
+    if (it == memory_waves.end()) return Wave{};
+    const MemoryWave &m = it->second;
+    Wave w{};
+    w.sampleCount = static_cast<unsigned int>(m.frames * m.channels);
+    w.sampleRate = static_cast<unsigned int>(m.sample_rate);
+    w.sampleSize = 16;
+    w.channels = static_cast<unsigned int>(m.channels);
+    w.data = std::calloc(w.sampleCount + 1, sizeof(short));
+    data_names[w.data] = m.name;
+    return w;
+}
+void UnloadWave(Wave wave)
+{
+    if (data_names.erase(wave.data) != 0) std::free(wave.data);
+}
+Sound LoadSoundFromWave(Wave wave)
+{
+    auto named = data_names.find(wave.data);
+    if (named == data_names.end()) return Sound{};
+    return LoadSound(named->second.c_str());
 }
 void UnloadSound(Sound sound)
 {

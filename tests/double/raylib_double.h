@@ -93,6 +93,17 @@ extern std::vector<std::string> calls;        // device and volume/pitch calls, 
 // Sizes LoadTexture reports for a file name (0 x 0 unless set).
 void texture_size(const std::string &file, int width, int height);
 
+// Files read into memory. The game reads each picture and sound itself and hands
+// the bytes to LoadImageFromMemory or LoadWaveFromMemory; for bytes registered
+// here the double answers with that picture or sound, under the file's name
+// (recorded in `loaded` once a texture, the font or a sound is made of it; a
+// texture gets the size texture_size gave the name). Other bytes decode to
+// nothing, as a file raylib cannot read. Kept across reset().
+void image_bytes(const std::string &name, const std::vector<unsigned char> &bytes, int width, int height,
+                 const std::vector<Color> &pixels);
+void wave_bytes(const std::string &name, const std::vector<unsigned char> &bytes, int channels, int sample_rate,
+                int frames);
+
 // Helpers for tests
 std::vector<DrawCall> draws_of(DrawKind kind);
 std::vector<int> sound_slots();

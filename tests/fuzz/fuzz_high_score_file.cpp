@@ -1,7 +1,7 @@
-// libFuzzer target for the record file: any bytes in user.dat must read back as
-// the stated record, and any record written must read back unchanged.
+// libFuzzer target for the record file, parsed from memory as read_high_score
+// parses what it read: any bytes must read as the stated record, and any record
+// encoded must parse back unchanged. No file is touched, so it runs at full speed.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "game_state.h"
@@ -9,22 +9,14 @@
 
 namespace {
 
-// Byte i of the input, or -1 past its end, as fgetc reports it.
+// Byte i of the file, or -1 past its end, as fgetc reports it.
 int byte_at(const uint8_t *data, size_t size, size_t i) { return i < size ? data[i] : -1; }
 
-void put_record(const uint8_t *data, size_t size)
+void check_parse(const uint8_t *data, size_t size)
 {
-    FILE *f = std::fopen("user.dat", "wb");
-    if (f == nullptr) __builtin_trap();
-    if (size > 0 && std::fwrite(data, 1, size, f) != size) __builtin_trap();
-    if (std::fclose(f) != 0) __builtin_trap();
-}
-
-void check_read(const uint8_t *data, size_t size)
-{
-    high_score = 666;
-    std::memcpy(high_init, "VYX", 4);
-    if (read_high_score() != 1) __builtin_trap();
+    // The reader takes seven bytes at most; what follows them is ignored.
+    const int count = size < 7 ? static_cast<int>(size) : 7;
+    parse_high_score(data, count);
     for (size_t i = 0; i < 3; i++)
         if (static_cast<unsigned char>(high_init[i]) != static_cast<unsigned char>(byte_at(data, size, i)))
             __builtin_trap();
@@ -43,8 +35,10 @@ void check_round_trip(const uint8_t *data, size_t size)
     uint32_t bits = 0;
     for (size_t i = 3; i < 7; i++) bits = (bits << 8) | data[i];
     std::memcpy(&score, &bits, sizeof score);
-    write_high_score();
-    if (read_high_score() != 1) __builtin_trap();
+    unsigned char bytes[7];
+    encode_high_score(bytes);
+    if (std::memcmp(bytes, data, 7) != 0) __builtin_trap();
+    parse_high_score(bytes, 7);
     if (std::memcmp(high_init, data, 3) != 0 || high_score != score) __builtin_trap();
 }
 
@@ -52,8 +46,7 @@ void check_round_trip(const uint8_t *data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    put_record(data, size);
-    check_read(data, size);
+    check_parse(data, size);
     check_round_trip(data, size);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fake_assets.h"
 #include "game_state.h"
 #include "raylib_double.h"
 #include "render/render.h"
@@ -298,6 +299,6 @@ void start_like_main(unsigned int seed)
     td::reset(seed);
     td::recording = false;
     if (!open_devices()) std::exit(2);
-    load_assets();
+    td::load_from_fake_assets(load_assets);
     std::atexit(cleanup);
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "fake_assets.h"
 #include "test_support.h"
 
 namespace {
@@ -212,17 +213,22 @@ TEST_F(GameTest, TopScoreTextShowsTheStoredRecordCutAtThirtySixCharacters)
     EXPECT_EQ(std::string(bulletins[5]).size(), 36u);
     EXPECT_STREQ(bulletins[5], "TOP SCORE: -2147483648 BY XYZ       ");
 
+    // A skipped place is stored as byte 0 and shows as a blank, the rest of the line intact.
+    dir.write("user.dat", std::string("\0\0Z\x00\x00\x04\xD2", 7));
+    post_top_score();
+    EXPECT_STREQ(bulletins[5], "TOP SCORE: 00001234 BY   Z          ");
+
     // A later failed read keeps the line formatted earlier.
     std::remove("user.dat");
     post_top_score();
-    EXPECT_STREQ(bulletins[5], "TOP SCORE: -2147483648 BY XYZ       ");
+    EXPECT_STREQ(bulletins[5], "TOP SCORE: 00001234 BY   Z          ");
 }
 
 TEST_F(GameTest, AssetsLoadAndReleaseInTheirOrder)
 {
     ASSERT_TRUE(open_devices());
     td::clear_records();
-    load_assets();
+    td::load_from_fake_assets(load_assets);
     const std::vector<std::string> textures = {
         "gfx/ground.png",   "gfx/arrow_4x.png",    "gfx/foodage.png",     "gfx/marks.png",
         "gfx/title.png",    "gfx/shadow.png",      "gfx/thought_bubble.png", "gfx/tutorial.png",
@@ -265,7 +271,7 @@ TEST_F(GameTest, WithoutASoundCardTheGameLoadsNoSoundsAndPlaysSilently)
     for (Sound &s : sfx) s = Sound{};
     ASSERT_TRUE(open_devices());
     td::clear_records();
-    load_assets();
+    td::load_from_fake_assets(load_assets);
     EXPECT_EQ(td::loaded.size(), 16u);  // the pictures and the font only
     EXPECT_EQ(sfx[1].stream.buffer, nullptr);
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "fake_assets.h"
+
 namespace {
 // bulletins[] is constant-initialised, so this copy is taken before any test runs.
 const char *const built_in_top_score = bulletins[5];
@@ -38,7 +40,7 @@ void reset_game(unsigned int seed)
     td::reset(seed);
     // Every texture gets its own id, the font its base size 16, the sounds their slots.
     InitAudioDevice();
-    load_assets();
+    td::load_from_fake_assets(load_assets);
     td::clear_records();
 
     game_mode = 0;
