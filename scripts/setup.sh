@@ -16,24 +16,7 @@ if [ "${1:-}" = "--play" ]; then
 else
     lists+=(scripts/packages-test.txt)
 fi
-lists+=("$@")
-
-missing=()
-while read -r pkg; do
-    case "$pkg" in ''|'#'*) continue ;; esac
-    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-    [ "$status" = "install ok installed" ] || missing+=("$pkg")
-done < <(cat "${lists[@]}")
-# npm fetches raylib's source; a machine may have it from Node.js rather than from Debian.
-command -v npm >/dev/null 2>&1 || missing+=(npm)
-
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "setup: installing ${missing[*]}" >&2
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash scripts/packages.sh "${lists[@]}" "$@"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXTORM_TESTS="$tests" >/dev/null
 cmake --build build -j"$(nproc)"
