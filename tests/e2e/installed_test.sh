@@ -71,14 +71,7 @@ e2e_check "$shown < 0.05 && $built_in > 3 * $shown + 0.05" ||
 # Real pictures: the title banner is lettered, the tutorial is the generated picture.
 banner=$(e2e_colour_share "$E2E_TMP/title.png" 100 14 1080 32 253 249 0 12%)
 e2e_check "$banner > 0.05" || e2e_fail "no lettering on the title's top bar ($banner)"
-e2e_hold_key space
-m=$(e2e_wait_for_tutorial "$E2E_TMP/tutorial.png" "$gfx")
-e2e_check "$m < 0.03" || e2e_fail "the tutorial on screen is not the installed picture (MAE $m)"
-e2e_hold_key space
-sleep 1
-e2e_alive || e2e_fail "the installed game died on the way into play"
-m=$(e2e_wait_for_play "$E2E_TMP/play.png")
-e2e_check "$m < 0.04" || e2e_fail "the installed game is not in play (lightning icon MAE $m)"
+e2e_through_tutorial "$gfx"
 e2e_quit_expect_zero
 
 missing=$(grep -iE 'gfx/|sfx/|FILEIO|failed to (load|open)' "$E2E_ERR" || true)

@@ -282,6 +282,23 @@ e2e_wait_for_tutorial() { # shot.png gfx_dir
     echo "$m"
 }
 
+# From the title through the tutorial into play, checking both on the way: the
+# tutorial is the picture in gfx_dir, play shows the in-play bar's lightning icon.
+# Leaves the shots in $E2E_TMP/tutorial.png and $E2E_TMP/play.png.
+e2e_through_tutorial() { # gfx_dir
+    local m
+    e2e_hold_key space
+    sleep 1
+    e2e_alive || e2e_fail "the game died leaving the title"
+    m=$(e2e_wait_for_tutorial "$E2E_TMP/tutorial.png" "$1")
+    e2e_check "$m < 0.03" || e2e_fail "the tutorial on screen is not the picture in $1 (MAE $m)"
+    e2e_hold_key space
+    sleep 1
+    e2e_alive || e2e_fail "the game died leaving the tutorial"
+    m=$(e2e_wait_for_play "$E2E_TMP/play.png")
+    e2e_check "$m < 0.04" || e2e_fail "no lightning icon on the in-play bar (MAE $m)"
+}
+
 # A window point from a logical one.
 e2e_to_window() { # shot.png logical_x logical_y -> "x y"
     local s x y

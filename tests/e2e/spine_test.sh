@@ -12,20 +12,8 @@ bottom=$(e2e_region "$E2E_TMP/title.png" 0 952 1280 8)
 read -r r g b <<<"$bottom"
 e2e_check "$r < 40 && $g < 40 && $b < 40" || e2e_fail "no ticker bar on the title ($bottom)"
 
-e2e_hold_key space
-sleep 1.5
-e2e_alive || e2e_fail "the game died leaving the title"
-gfx="$VEXTORM_GAME_DIR/gfx"
-m=$(e2e_wait_for_tutorial "$E2E_TMP/tutorial.png" "$gfx")
-e2e_check "$m < 0.03" || e2e_fail "the tutorial on screen is not the generated picture (MAE $m)"
-
-e2e_hold_key space
-sleep 1.5
-e2e_alive || e2e_fail "the game died leaving the tutorial"
-
-# The in-play bar: the lightning icon at (10, 14) as generated, on its dark backing.
-m=$(e2e_wait_for_play "$E2E_TMP/play.png")
-e2e_check "$m < 0.04" || e2e_fail "no lightning icon on the in-play bar (MAE $m)"
+# The tutorial is the generated picture; then the in-play bar's lightning icon.
+e2e_through_tutorial "$VEXTORM_GAME_DIR/gfx"
 
 bottom=$(e2e_region "$E2E_TMP/play.png" 0 952 1280 8)
 read -r r g b <<<"$bottom"
