@@ -4,7 +4,7 @@
 //
 //   vextorm_bench [--frames N] [--warmup N] [--scene title|play|summary|initials]
 //                 [--callgrind game|frame] [--hold SECONDS] [--shot FILE.png]
-//                 [--game-dir DIR]
+//                 [--game-dir DIR] [--window WxH]
 //
 // The game's CPU cost is the time of update_and_render less what raylib and Mesa
 // spend in EndDrawing (the batch's last flush, the swap, the input poll, where
@@ -16,6 +16,7 @@
 // of 60 frames per second and reports the intervals between frames. --shot
 // saves the first measured frame of the one scene chosen, with raylib's random
 // numbers seeded alike, so two builds of the drawing can be compared pixel for pixel.
+// --window opens the game's window at that size, as the game's own option does.
 #include <unistd.h>
 #include <valgrind/callgrind.h>
 
@@ -28,8 +29,10 @@
 #include <vector>
 
 #include "game_state.h"
+#include "render/render.h"
 #include "scenes.h"
 #include "shell/shell.h"
+#include "shell/sys.h"
 
 #ifndef VEXTORM_GAME_DIR
 #define VEXTORM_GAME_DIR "."
@@ -194,6 +197,10 @@ int main(int argc, char **argv)
         else if (a == "--game-dir") dir = v;
         else if (a == "--callgrind") collect = v == "frame" ? COLLECT_FRAME : COLLECT_GAME;
         else if (a == "--shot") shot_file = argv[i + 1];
+        else if (a == "--window") {
+            const char *option[] = {argv[0], "--window", argv[i + 1]};
+            if (parse_options(3, option, &vid_request) != -1) return 2;
+        }
     }
     if (chdir(dir.c_str()) != 0) {
         std::perror(dir.c_str());
@@ -210,7 +217,9 @@ int main(int argc, char **argv)
     SetTargetFPS(0);  // no frame limit
     if (shot_file) srand(1);  // every scene the same from run to run, not just its shot frame
     load_assets();
-    SetMousePosition(640, 480);
+    // The logical screen's (640, 480), wherever the window shows it.
+    const ScreenFit fit = fit_screen(GetScreenWidth(), GetScreenHeight());
+    SetMousePosition(static_cast<int>(fit.x + 640 * fit.scale), static_cast<int>(fit.y + 480 * fit.scale));
 
     if (hold_seconds > 0) {
         hold(report, hold_seconds);
