@@ -63,6 +63,12 @@ const char *asset_path(const char *name)
     return asset_buffer;
 }
 
+bool assets_found()
+{
+    decide();
+    return paths.data_found;
+}
+
 const char *record_path()
 {
     decide();

@@ -49,6 +49,9 @@ const char *asset_path(const char *name)
     return path;
 }
 
+// The page packs them with the game: they are always there.
+bool assets_found() { return true; }
+
 const char *record_path()
 {
     // The first call comes before the first read of the record.

@@ -114,4 +114,6 @@ e2e_enter_play
 e2e_quit_expect_zero
 [ "$(grep -c "no gfx/ and sfx/ in the working directory or in $root/usr/share/games/vextorm" "$E2E_ERR")" -eq 1 ] ||
     e2e_fail "no single line saying where the data was looked for: $(head -n3 "$E2E_ERR")"
+[ "$(grep -c '^vextorm:' "$E2E_ERR")" -eq 1 ] ||
+    e2e_fail "more than the one line about the missing data: $(grep '^vextorm:' "$E2E_ERR" | head -n3)"
 echo "installed: the record shown, real pictures, play, status 0, writes only under the home; dir made, no home, no data"
