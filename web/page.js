@@ -44,10 +44,13 @@
     const w = Math.round(WIDTH * scale);
     const h = Math.round(HEIGHT * scale);
     // On whole device pixels, so a whole multiple maps each canvas pixel to a square.
-    canvas.style.left = Math.floor((vw - w) / 2) / dpr + "px";
-    canvas.style.top = Math.floor((vh - h) / 2) / dpr + "px";
-    canvas.style.width = w / dpr + "px";
-    canvas.style.height = h / dpr + "px";
+    // Set on the root, not on the canvas: the game's start sets the canvas's size and
+    // clears the canvas's own width and height styles.
+    const root = document.documentElement.style;
+    root.setProperty("--canvas-left", Math.floor((vw - w) / 2) / dpr + "px");
+    root.setProperty("--canvas-top", Math.floor((vh - h) / 2) / dpr + "px");
+    root.setProperty("--canvas-width", w / dpr + "px");
+    root.setProperty("--canvas-height", h / dpr + "px");
     canvas.classList.toggle("crisp", Number.isInteger(scale));
   }
   window.addEventListener("resize", fit);

@@ -188,6 +188,17 @@ def test_page(tmp):
         b.call("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
                uploadThroughput=-1)
 
+        # A page opened smaller than the game shows all of it, fitted from the start,
+        # not only after the window is resized (the game's own start sets the canvas's size).
+        b.set_size(1000, 700)
+        b.open(url)
+        time.sleep(1)
+        left, top, w, h = canvas_rect(b)
+        log("opened at 1000x700: canvas at (%.1f, %.1f), %.1f x %.1f" % (left, top, w, h))
+        check(abs(w - 933) <= 1 and abs(h - 700) <= 1 and abs(left - 33) <= 1 and abs(top) <= 1,
+              "a page opened at 1000x700 does not show the whole canvas fitted: %s" % [left, top, w, h])
+        b.set_size(1280, 960)
+
         b.call("Page.addScriptToEvaluateOnNewDocument", source=AUDIO_WATCH)
         b.open(url)
         looks = b.js("(() => { const c = document.getElementById('canvas'), s = getComputedStyle(c);"
