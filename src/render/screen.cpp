@@ -7,18 +7,25 @@
 #include "rules/rules.h"
 #include "shell/sys.h"
 
+ScreenFit fit_screen(int window_width, int window_height)
+{
+    const float sw = static_cast<float>(window_width);
+    const float sh = static_cast<float>(window_height);
+    float scale = sw / screenWidth;
+    if (!(sh / screenHeight > scale)) scale = sh / screenHeight;
+    // A window with no area (minimised, say) would make the mouse infinite.
+    if (!(scale > 0)) return ScreenFit{1, 0, 0};
+    return ScreenFit{scale, (sw - screenWidth * scale) * 0.5f, (sh - screenHeight * scale) * 0.5f};
+}
+
 namespace {
 
-// The logical screen is the window itself; the scale only matters for the mouse.
 void map_mouse()
 {
     mouse = GetMousePosition();
-    const float sw = static_cast<float>(GetScreenWidth());
-    const float sh = static_cast<float>(GetScreenHeight());
-    float scale = sw / screenWidth;
-    if (!(sh / screenHeight > scale)) scale = sh / screenHeight;
-    mouse.x = (mouse.x - (sw - screenWidth * scale) * 0.5f) / scale;
-    mouse.y = (mouse.y - (sh - screenHeight * scale) * 0.5f) / scale;
+    const ScreenFit fit = fit_screen(GetScreenWidth(), GetScreenHeight());
+    mouse.x = (mouse.x - fit.x) / fit.scale;
+    mouse.y = (mouse.y - fit.y) / fit.scale;
     mouse_cam = GetScreenToWorld2D(mouse, camera);
 }
 

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+bool asset_report_missing = true;
+
 namespace {
 
 // Far above the largest file the game ships (the emoji sheet, about 240 KB).
@@ -82,6 +84,7 @@ unsigned char *read_file(const char *path, size_t *size, const char **fault)
 
 void report(const char *path, const char *fault, const char *outcome)
 {
+    if (!asset_report_missing && std::strcmp(fault, "missing") == 0) return;
     std::fprintf(stderr, "vextorm: %s: %s%s\n", path, fault, outcome);
 }
 

@@ -10,6 +10,10 @@
 
 #include "raylib.h"
 
+// Whether a missing file gets its line on stderr; off when the whole data
+// directory is missing and one line has said where the game looked.
+extern bool asset_report_missing;
+
 // The loaders. A file that is missing or fails its check gives what raylib gives
 // for a missing file (an empty picture or texture, a silent sound) or, for the
 // font, raylib's default font; and one line on stderr naming the file and the fault.

@@ -8,6 +8,10 @@
 // "gfx/ground.png". The answer lives in a static buffer until the next call.
 const char *asset_path(const char *name);
 
+// False when no directory of pictures and sounds was found at all. The one line
+// that says where the game looked then stands for every file missing from it.
+bool assets_found();
+
 // Where the record is kept; nullptr when no record can be kept at all.
 const char *record_path();
 

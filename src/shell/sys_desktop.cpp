@@ -1,10 +1,78 @@
-// The desktop platform: files relative to the working directory.
-#include <cstdio>
+// The desktop platform: in the build tree (or any directory holding gfx/ and sfx/)
+// files are relative to the working directory as they always were; installed,
+// the data lies beside the executable and the record under the player's home
+// (the decision itself is in paths_desktop.cpp).
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/desktop.h"
 #include "shell/sys.h"
 
-const char *asset_path(const char *name) { return name; }
+namespace {
 
-const char *record_path() { return "user.dat"; }
+GamePaths paths;
+bool decided = false;
+bool record_kept = false;
+char asset_buffer[2 * PATH_MAX];
+
+bool is_dir(const char *dir, const char *sub)
+{
+    char path[PATH_MAX];
+    const int n = std::snprintf(path, sizeof path, "%s/%s", dir, sub);
+    if (n < 0 || n >= static_cast<int>(sizeof path)) return false;
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool holds_data(const char *dir) { return is_dir(dir, "gfx") && is_dir(dir, "sfx"); }
+
+// Once, at the first asset or record asked for; both come before the first frame.
+void decide()
+{
+    if (decided) return;
+    decided = true;
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) exe[n] = '\0';
+    const PathSurroundings s{std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), n > 0 ? exe : nullptr, holds_data};
+    paths = decide_paths(s);
+
+    if (!paths.data_found)
+        std::fprintf(stderr, "vextorm: no gfx/ and sfx/ in the working directory or in %s; playing without pictures or sounds\n",
+                     paths.data_dir[0] ? paths.data_dir : "the executable's directory (unknown)");
+    if (!paths.installed) {
+        record_kept = true;
+    } else if (paths.record[0] == '\0') {
+        std::fprintf(stderr, "vextorm: no usable home directory (HOME unset or not absolute); the record will not be kept\n");
+    } else if (!make_record_dir(paths.record_dir)) {
+        std::fprintf(stderr, "vextorm: cannot create %s; the record will not be kept\n", paths.record_dir);
+    } else {
+        record_kept = true;
+    }
+}
+
+}  // namespace
+
+const char *asset_path(const char *name)
+{
+    decide();
+    std::snprintf(asset_buffer, sizeof asset_buffer, "%s%s", paths.asset_prefix, name);
+    return asset_buffer;
+}
+
+bool assets_found()
+{
+    decide();
+    return paths.data_found;
+}
+
+const char *record_path()
+{
+    decide();
+    return record_kept ? paths.record : nullptr;
+}
 
 void record_saved() {}

@@ -1,17 +1,147 @@
-// The desktop window: the logical screen is the window itself.
+// The desktop window: resizable, fitted to the monitor at start, fullscreen on F11
+// or Alt+Enter. A window of exactly the logical screen's size is drawn into
+// directly; at any other size the frame goes through a render texture made at
+// start-up and is shown scaled at 4:3 between black bars.
 #include "game_state.h"
+#include "render/render.h"
+#include "shell/desktop.h"
 #include "shell/sys.h"
+
+namespace {
+
+// Left on the monitor for panels and a title bar, which raylib cannot measure.
+constexpr int desktop_room = 80;
+constexpr int min_width = 320;
+
+RenderTexture2D logical;                   // the logical screen, for windows of another size
+int fitted_width = -1, fitted_height = -1;  // the window size `fit` was worked out for
+ScreenFit fit = {1, 0, 0};
+bool scaled = false;                        // frames go through `logical`
+
+bool fullscreen = false;
+bool leaving = false;                       // fullscreen, waiting to be handed back
+int windowed_width = screenWidth, windowed_height = screenHeight;
+Vector2 windowed_position = {0, 0};
+
+// Called whenever the window's size differs from the one last fitted: only on a
+// resize, never on an ordinary frame.
+void refit(int width, int height)
+{
+    fitted_width = width;
+    fitted_height = height;
+    fit = fit_screen(width, height);
+    scaled = (width != screenWidth || height != screenHeight) && logical.id != 0;
+    if (!scaled) return;
+    const bool whole = fit.scale == static_cast<float>(static_cast<int>(fit.scale));
+    SetTextureFilter(logical.texture, whole ? FILTER_POINT : FILTER_BILINEAR);
+}
+
+void enter_fullscreen()
+{
+    windowed_width = GetScreenWidth();
+    windowed_height = GetScreenHeight();
+    windowed_position = GetWindowPosition();
+    // Not ToggleFullscreen: raylib 3.5 asks the monitor for a mode of the window's
+    // size there, switching the display itself. This keeps the monitor's own mode.
+    SetWindowMonitor(0);
+    fullscreen = true;
+}
+
+// raylib 3.5 hands a window back from fullscreen only through ToggleFullscreen,
+// and only one it put there itself. Once the window has the monitor's size the
+// first toggle takes it at the mode already in use, so nothing switches, and the
+// second brings it back; until then this waits.
+void leave_fullscreen()
+{
+    if (GetScreenWidth() != GetMonitorWidth(0) || GetScreenHeight() != GetMonitorHeight(0)) return;
+    ToggleFullscreen();
+    ToggleFullscreen();
+    SetWindowSize(windowed_width, windowed_height);
+    SetWindowPosition(static_cast<int>(windowed_position.x), static_cast<int>(windowed_position.y));
+    fullscreen = false;
+    leaving = false;
+}
+
+void check_window_keys()
+{
+    const bool alt = IsKeyDown(KEY_LEFT_ALT) || IsKeyDown(KEY_RIGHT_ALT);
+    const bool enter = IsKeyPressed(KEY_ENTER) || IsKeyPressed(KEY_KP_ENTER);
+    if (IsKeyPressed(KEY_F11) || (alt && enter)) {
+        if (!fullscreen) enter_fullscreen();
+        else leaving = !leaving;
+    }
+    if (leaving) leave_fullscreen();
+}
+
+}  // namespace
+
+WindowSize start_window_size(int monitor_width, int monitor_height)
+{
+    const int room_height = monitor_height - desktop_room;
+    if (monitor_width <= 0 || monitor_height <= 0) return WindowSize{screenWidth, screenHeight};
+    if (monitor_width >= screenWidth && room_height >= screenHeight) return WindowSize{screenWidth, screenHeight};
+    int unit = monitor_width / 4;
+    if (room_height / 3 < unit) unit = room_height / 3;
+    if (unit < min_width / 4) unit = min_width / 4;
+    return WindowSize{4 * unit, 3 * unit};
+}
 
 bool vid_open()
 {
-    InitWindow(screenWidth, screenHeight, "Vextorm");
+    const bool asked = vid_request.width > 0 && vid_request.height > 0;
+    const int width = asked ? vid_request.width : screenWidth;
+    const int height = asked ? vid_request.height : screenHeight;
+    // Hidden until it has its size, so a small screen never shows one too big for it.
+    SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_WINDOW_HIDDEN);
+    InitWindow(width, height, "Vextorm");
     if (!IsWindowReady()) return false;
+
+    // raylib knows the monitor only once the window is open.
+    const int monitor_width = GetMonitorWidth(0);
+    const int monitor_height = GetMonitorHeight(0);
+    WindowSize size{width, height};
+    if (!asked) size = start_window_size(monitor_width, monitor_height);
+    // raylib centres the window, above and left of the screen when it is larger.
+    const bool too_big = size.width > monitor_width || size.height > monitor_height;
+    if (size.width != width || size.height != height || (too_big && monitor_width > 0)) {
+        SetWindowSize(size.width, size.height);
+        const int x = (monitor_width - size.width) / 2, y = (monitor_height - size.height) / 2;
+        SetWindowPosition(x > 0 ? x : 0, y > 0 ? y : 0);
+    }
+    ClearWindowState(FLAG_WINDOW_HIDDEN);
+
+    logical = LoadRenderTexture(screenWidth, screenHeight);
+    fitted_width = fitted_height = -1;
+    fullscreen = leaving = false;
+    if (vid_request.fullscreen) enter_fullscreen();
     HideCursor();
     return true;
 }
 
-void vid_begin_frame() { BeginDrawing(); }
+void vid_begin_frame()
+{
+    const int width = GetScreenWidth(), height = GetScreenHeight();
+    if (width != fitted_width || height != fitted_height) refit(width, height);
+    BeginDrawing();
+    if (scaled) BeginTextureMode(logical);
+}
 
-void vid_end_frame() { EndDrawing(); }
+void vid_end_frame()
+{
+    if (scaled) {
+        EndTextureMode();
+        ClearBackground(BLACK);
+        // Adding onto black copies the colours as drawn: the alpha the frame's own
+        // blending left behind must not darken the picture.
+        BeginBlendMode(BLEND_ADD_COLORS);
+        // Render textures are upside down.
+        const Rectangle source = {0, 0, static_cast<float>(screenWidth), -static_cast<float>(screenHeight)};
+        const Rectangle shown = {fit.x, fit.y, screenWidth * fit.scale, screenHeight * fit.scale};
+        DrawTexturePro(logical.texture, source, shown, Vector2{0, 0}, 0, WHITE);
+        EndBlendMode();
+    }
+    EndDrawing();
+    check_window_keys();
+}
 
 bool vid_gles() { return false; }

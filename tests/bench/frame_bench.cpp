@@ -5,7 +5,7 @@
 //   vextorm_bench [--frames N] [--warmup N] [--scene title|play|flashes|summary|initials]
 //                 [--callgrind game|frame] [--hold SECONDS] [--shot FILE.png]
 //                 [--coverage FILE.png] [--seed N] [--zoom Z] [--rules-drawing 1]
-//                 [--glsl 330|100] [--game-dir DIR]
+//                 [--glsl 330|100] [--game-dir DIR] [--window WxH]
 //
 // The game's CPU cost is the time of update_and_render less what raylib and Mesa
 // spend in EndDrawing (the batch's last flush, the swap, the input poll, where
@@ -24,6 +24,7 @@
 // 0..255): the bounds of tests/bench/same_picture.sh depend on it. --zoom sets
 // the camera's zoom before every frame. --glsl 100 gives the game's shaders
 // their GLSL 100 form, the browser's, which Mesa's desktop GL compiles too.
+// --window opens the game's window at that size, as the game's own option does.
 #include <unistd.h>
 #include <valgrind/callgrind.h>
 
@@ -36,9 +37,10 @@
 #include <vector>
 
 #include "game_state.h"
-#include "scenes.h"
 #include "render/render.h"
+#include "scenes.h"
 #include "shell/shell.h"
+#include "shell/sys.h"
 
 #ifndef VEXTORM_GAME_DIR
 #define VEXTORM_GAME_DIR "."
@@ -312,6 +314,9 @@ int main(int argc, char **argv)
         else if (a == "--coverage") {
             shot_file = argv[i + 1];
             coverage = true;
+        } else if (a == "--window") {
+            const char *option[] = {argv[0], "--window", argv[i + 1]};
+            if (parse_options(3, option, &vid_request) != -1) return 2;
         }
     }
     if (chdir(dir.c_str()) != 0) {
@@ -330,7 +335,9 @@ int main(int argc, char **argv)
     if (shot_file) srand(seed);  // every scene the same from run to run, not just its shot frame
     load_assets();
     if (rules_drawing || coverage) release_actor_atlas();
-    SetMousePosition(640, 480);
+    // The logical screen's (640, 480), wherever the window shows it.
+    const ScreenFit fit = fit_screen(GetScreenWidth(), GetScreenHeight());
+    SetMousePosition(static_cast<int>(fit.x + 640 * fit.scale), static_cast<int>(fit.y + 480 * fit.scale));
 
     if (hold_seconds > 0) {
         hold(report, hold_seconds);

@@ -12,6 +12,7 @@ namespace td {
 
 bool window_fails = false;
 bool audio_fails = false;
+unsigned int config_flags = 0;
 bool recording = true;
 std::vector<DrawCall> draws;
 std::vector<SoundCall> sounds;
@@ -39,6 +40,11 @@ int close_frame = -1;
 bool window_ready = false;
 bool audio_ready = false;
 int blend_mode = BLEND_ALPHA;
+int screen_w = 1280, screen_h = 960;
+int pending_w = -1, pending_h = -1;         // asked for, arriving with the next EndDrawing
+int monitor_w = 1920, monitor_h = 1080;
+Vector2 window_pos = {0, 0};
+bool fullscreen = false;
 
 bool key_now[KEYS], key_before[KEYS], key_manual[KEYS];
 bool button_now[BUTTONS], button_before[BUTTONS], button_manual[BUTTONS];
@@ -139,6 +145,14 @@ void reset(unsigned int seed)
     on_frame = nullptr;
     random_source = nullptr;
     blend_mode = BLEND_ALPHA;
+    config_flags = 0;
+    screen_w = 1280;
+    screen_h = 960;
+    pending_w = pending_h = -1;
+    monitor_w = 1920;
+    monitor_h = 1080;
+    window_pos = {0, 0};
+    fullscreen = false;
     std::memset(key_now, 0, sizeof key_now);
     std::memset(key_before, 0, sizeof key_before);
     std::memset(key_manual, 0, sizeof key_manual);
@@ -228,6 +242,19 @@ void set_wheel(float move) { wheel_now = move; }
 
 void close_at(int f) { close_frame = f; }
 
+void window_size(int width, int height)
+{
+    screen_w = width;
+    screen_h = height;
+    pending_w = pending_h = -1;
+}
+
+void monitor_size(int width, int height)
+{
+    monitor_w = width;
+    monitor_h = height;
+}
+
 void queue_random(const std::vector<int> &values)
 {
     random_queue.insert(random_queue.end(), values.begin(), values.end());
@@ -289,14 +316,53 @@ using namespace td;
 extern "C" {
 
 // ---------------------------------------------------------------- window and frame
-void InitWindow(int, int, const char *) { window_ready = !window_fails; calls.push_back("InitWindow"); }
+void InitWindow(int width, int height, const char *)
+{
+    window_ready = !window_fails;
+    screen_w = width;
+    screen_h = height;
+    calls.push_back("InitWindow");
+}
 void CloseWindow(void) { window_ready = false; calls.push_back("CloseWindow"); }
 bool IsWindowReady(void) { return window_ready; }
 bool WindowShouldClose(void) { return close_frame >= 0 && frames >= close_frame; }
 void SetTargetFPS(int) { calls.push_back("SetTargetFPS"); }
 void HideCursor(void) { calls.push_back("HideCursor"); }
-int GetScreenWidth(void) { return 1280; }
-int GetScreenHeight(void) { return 960; }
+int GetScreenWidth(void) { return screen_w; }
+int GetScreenHeight(void) { return screen_h; }
+void SetConfigFlags(unsigned int flags)
+{
+    config_flags = flags;
+    calls.push_back("SetConfigFlags");
+}
+void ClearWindowState(unsigned int) { calls.push_back("ClearWindowState"); }
+int GetMonitorWidth(int monitor) { return monitor == 0 ? monitor_w : 0; }
+int GetMonitorHeight(int monitor) { return monitor == 0 ? monitor_h : 0; }
+void SetWindowSize(int width, int height)
+{
+    pending_w = width;
+    pending_h = height;
+    calls.push_back("SetWindowSize " + std::to_string(width) + "x" + std::to_string(height));
+}
+void SetWindowPosition(int x, int y)
+{
+    window_pos = {static_cast<float>(x), static_cast<float>(y)};
+    calls.push_back("SetWindowPosition " + std::to_string(x) + "," + std::to_string(y));
+}
+Vector2 GetWindowPosition(void) { return window_pos; }
+void SetWindowMonitor(int monitor)
+{
+    pending_w = monitor_w;
+    pending_h = monitor_h;
+    window_pos = {0, 0};
+    calls.push_back("SetWindowMonitor " + std::to_string(monitor));
+}
+void ToggleFullscreen(void)
+{
+    fullscreen = !fullscreen;
+    calls.push_back("ToggleFullscreen");
+}
+bool IsWindowFullscreen(void) { return fullscreen; }
 void SetTraceLogLevel(int) {}
 void SetTraceLogExit(int) {}
 void SetTraceLogCallback(TraceLogCallback) {}
@@ -309,6 +375,7 @@ void EndDrawing(void)
     std::memcpy(key_before, key_now, sizeof key_now);
     std::memcpy(button_before, button_now, sizeof button_now);
     frames++;
+    if (pending_w >= 0) window_size(pending_w, pending_h);
     compute_input(frames);
     if (on_frame) on_frame();
 }
@@ -487,7 +554,23 @@ void rlSetBlendMode(int src, int dst, int equation)
     blend_dst = dst;
     blend_equation = equation;
 }
-void SetTextureFilter(Texture2D, int) {}
+void SetTextureFilter(Texture2D texture, int filter)
+{
+    calls.push_back("SetTextureFilter " + std::to_string(texture.id) + " " + std::to_string(filter));
+}
+RenderTexture2D LoadRenderTexture(int width, int height)
+{
+    RenderTexture2D r{};
+    r.id = next_id++;
+    r.texture.id = next_id++;
+    r.texture.width = width;
+    r.texture.height = height;
+    calls.push_back("LoadRenderTexture " + std::to_string(width) + "x" + std::to_string(height));
+    return r;
+}
+void UnloadRenderTexture(RenderTexture2D) { calls.push_back("UnloadRenderTexture"); }
+void BeginTextureMode(RenderTexture2D target) { record(D_BEGIN_TEXTURE_MODE).texture = target.texture.id; }
+void EndTextureMode(void) { record(D_END_TEXTURE_MODE); }
 
 Color Fade(Color color, float alpha)
 {

@@ -20,6 +20,7 @@ enum DrawKind {
     D_CLEAR, D_BEGIN_MODE2D, D_END_MODE2D, D_BEGIN_BLEND, D_END_BLEND,
     D_TEXTURE_EX, D_TEXTURE_PRO, D_TEXTURE_REC, D_TEXTURE_TILED, D_TEXTURE_V,
     D_TEXT_EX, D_RECT_GRADIENT_V, D_RECT,
+    D_BEGIN_TEXTURE_MODE, D_END_TEXTURE_MODE,  // texture: the render texture's colour texture
     D_BEGIN_SHADER, D_END_SHADER,
 };
 
@@ -83,6 +84,14 @@ extern std::vector<RandomDraw> randoms;     // every draw made
 // Devices
 extern bool window_fails;   // InitWindow leaves the window not ready
 extern bool audio_fails;    // InitAudioDevice leaves audio not ready
+
+// The window: 1280 x 960 on a 1920 x 1080 monitor after reset. A size the game
+// asks for (InitWindow, SetWindowSize, SetWindowMonitor) arrives with the next
+// EndDrawing, as raylib learns it from the window system's events. The window
+// calls are recorded in `calls`, e.g. "SetWindowSize 916x687".
+void window_size(int width, int height);    // resized from outside, at once
+void monitor_size(int width, int height);
+extern unsigned int config_flags;           // as last given to SetConfigFlags
 
 // Records. With recording off nothing is stored (long soaks).
 extern bool recording;

@@ -18,7 +18,7 @@ shirts() { # r g b
 red=$(shirts 222 52 52)
 green=$(shirts 64 190 96)
 e2e_check "$red > 0.0002 && $green > 0.0002" || e2e_fail "no walkers drawn behind the title (red $red, green $green)"
-e2e_enter_play
+e2e_reach_play
 # The camera holds still in play, so between two shots only moving people (and the
 # ticker and clock) change the picture of the world.
 e2e_shot "$E2E_TMP/a.png"

@@ -9,6 +9,8 @@ E2E_TMP=$(mktemp -d /tmp/vextorm-e2e.XXXXXX)
 E2E_XVFB_PID=
 E2E_GAME_PID=
 E2E_WID=
+E2E_WIN_X= E2E_WIN_Y= E2E_WIN_W= E2E_WIN_H=  # where the game put its window, before e2e_start_game moves it
+E2E_GAME_BIN="$VEXTORM_GAME_DIR/vextorm"     # the binary e2e_start_game runs
 E2E_WORK="$E2E_TMP/work"
 E2E_OUT="$E2E_TMP/stdout.txt"
 E2E_ERR="$E2E_TMP/stderr.txt"
@@ -29,10 +31,12 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 
 # Xvfb picks a free display itself and tells us which, so parallel tests never collide.
-e2e_start_display() {
+# The default screen holds the 1280 x 960 window with room for a desktop's panels,
+# so the game opens it at that size, as on any desktop that holds it.
+e2e_start_display() { # [WxH]
     local fifo="$E2E_TMP/displayfd"
     : > "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1040}x24" -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     for _ in $(seq 100); do
         [ -s "$fifo" ] && break
@@ -51,18 +55,32 @@ e2e_make_workdir() {
 }
 
 # Starts the game with no sound device at all (the game must then play silently).
-# Extra environment assignments may be given as arguments.
-e2e_start_game() {
+# Extra environment assignments may be given as arguments, then after -- the
+# game's own options. The window is then moved to the screen's top-left corner,
+# so screen and window coordinates agree.
+e2e_start_game() { # [VAR=value...] [-- option...]
+    local envs=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do envs+=("$1"); shift; done
+    [ $# -gt 0 ] && shift
     [ -d "$E2E_WORK" ] || e2e_make_workdir
     mkdir -p "$E2E_TMP/home"
-    (cd "$E2E_WORK" && exec env HOME="$E2E_TMP/home" ALSA_CONFIG_PATH="$E2E_TMP/no-alsa.conf" "$@" \
-        "$VEXTORM_GAME_DIR/vextorm" >"$E2E_OUT" 2>"$E2E_ERR") &
+    (cd "$E2E_WORK" && exec env HOME="$E2E_TMP/home" ALSA_CONFIG_PATH="$E2E_TMP/no-alsa.conf" "${envs[@]}" \
+        "$E2E_GAME_BIN" "$@" >"$E2E_OUT" 2>"$E2E_ERR") &
     E2E_GAME_PID=$!
     E2E_WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vextorm$' 2>/dev/null | head -n1)
     [ -n "$E2E_WID" ] || e2e_fail "the game window did not appear"
+    read -r E2E_WIN_X E2E_WIN_Y E2E_WIN_W E2E_WIN_H <<<"$(e2e_geometry)"
+    xdotool windowmove --sync "$E2E_WID" 0 0 2>/dev/null || xdotool windowmove "$E2E_WID" 0 0
     # Without a window manager the keyboard follows the pointer.
     xdotool mousemove 640 480
-    e2e_log "game pid $E2E_GAME_PID window $E2E_WID"
+    e2e_log "game pid $E2E_GAME_PID window $E2E_WID, opened at ${E2E_WIN_W}x${E2E_WIN_H}+${E2E_WIN_X}+${E2E_WIN_Y}"
+}
+
+# The game window's place and size on the screen: "x y width height".
+e2e_geometry() {
+    xdotool getwindowgeometry --shell "$E2E_WID" | awk -F= '
+        $1 == "X" { x = $2 } $1 == "Y" { y = $2 } $1 == "WIDTH" { w = $2 } $1 == "HEIGHT" { h = $2 }
+        END { print x, y, w, h }'
 }
 
 e2e_alive() { kill -0 "$E2E_GAME_PID" 2>/dev/null; }
@@ -85,8 +103,14 @@ e2e_type() { # text: each character held for a few frames
     done
 }
 
+# What the screen shows of the game window (the whole screen before it opens).
 e2e_shot() { # file.png
-    xwd -root -silent | convert xwd:- "png:$1" || e2e_fail "screenshot failed"
+    local crop=() gx gy gw gh
+    if [ -n "$E2E_WID" ]; then
+        read -r gx gy gw gh <<<"$(e2e_geometry)"
+        crop=(-crop "${gw}x${gh}+${gx}+${gy}" +repage)
+    fi
+    xwd -root -silent | convert xwd:- "${crop[@]}" "png:$1" || e2e_fail "screenshot failed"
 }
 
 # Mean colour of a region as "r g b" (0..255).
@@ -122,6 +146,7 @@ e2e_quit_expect_zero() {
     e2e_alive && e2e_fail "the game did not end on Escape"
     wait "$E2E_GAME_PID"; rc=$?
     E2E_GAME_PID=
+    E2E_WID=
     [ "$rc" -eq 0 ] || e2e_fail "the game ended with status $rc, expected 0"
 }
 
@@ -160,4 +185,216 @@ e2e_asset_mae() { # shot.png screen_x screen_y asset.png src_x src_y w h scale
     convert "$E2E_TMP/shot-part.png" "$E2E_TMP/asset-part.png" -composite "$E2E_TMP/laid.png"
     compare -metric MAE "$E2E_TMP/laid.png" "$E2E_TMP/shot-part.png" null: 2>&1 |
         sed -E 's/.*\(([0-9.e-]+)\).*/\1/'
+}
+
+# ---------------------------------------------------------------- windows of any size
+# Where the game shows its 1280 x 960 logical screen in a window shot: the same fit
+# as the game's, "scale x y" (the picture's top-left corner).
+e2e_fit() { # shot.png
+    identify -format '%w %h' "$1" | awk '{ s = $1 / 1280; if (!($2 / 960 > s)) s = $2 / 960
+        printf "%.6f %.3f %.3f\n", s, ($1 - 1280 * s) / 2, ($2 - 960 * s) / 2 }'
+}
+
+# The logical screen cut out of a window shot and brought back to 1280 x 960, so the
+# checks written for that size apply to any window.
+e2e_logical() { # shot.png out.png
+    local s x y
+    read -r s x y <<<"$(e2e_fit "$1")"
+    local w h
+    w=$(awk -v s="$s" 'BEGIN { printf "%d", 1280 * s + 0.5 }')
+    h=$(awk -v s="$s" 'BEGIN { printf "%d", 960 * s + 0.5 }')
+    convert "$1" -crop "${w}x${h}+$(printf %.0f "$x")+$(printf %.0f "$y")" +repage -resize '1280x960!' "$2"
+}
+
+# A box given in logical pixels from a window point, as "x y width height" in
+# window pixels, kept on the screen.
+e2e_box() { # scale x y dx dy w h
+    awk -v s="$1" -v x="$2" -v y="$3" -v dx="$4" -v dy="$5" -v w="$6" -v h="$7" 'BEGIN {
+        x0 = x + dx * s; y0 = y + dy * s; if (x0 < 0) x0 = 0; if (y0 < 0) y0 = 0
+        printf "%d %d %d %d\n", x0, y0, w * s, h * s }'
+}
+
+# Whether the bars beside (or above and below) the picture are black.
+e2e_bars_black() { # shot.png
+    local s ox oy w h v r g b
+    read -r s ox oy <<<"$(e2e_fit "$1")"
+    read -r w h <<<"$(identify -format '%w %h' "$1")"
+    ox=${ox%.*} oy=${oy%.*}
+    local bars=()
+    [ "$ox" -ge 4 ] && bars+=("0 0 $((ox - 1)) $h" "$((w - ox + 1)) 0 $((ox - 1)) $h")
+    [ "$oy" -ge 4 ] && bars+=("0 0 $w $((oy - 1))" "0 $((h - oy + 1)) $w $((oy - 1))")
+    [ ${#bars[@]} -gt 0 ] || return 1
+    for bar in "${bars[@]}"; do
+        v=$(e2e_region "$1" $bar)
+        read -r r g b <<<"$v"
+        e2e_check "$r < 3 && $g < 3 && $b < 3" || { echo "the bar at ($bar) is not black ($v)" >&2; return 1; }
+    done
+}
+
+# How far (MAE) the tutorial on screen is from the generated picture, drawn at
+# twice its size around the centre; its inner part is opaque.
+e2e_tutorial_mae() { # shot.png gfx_dir
+    local tw th
+    tw=$(identify -format %w "$2/tutorial.png")
+    th=$(identify -format %h "$2/tutorial.png")
+    e2e_asset_mae "$1" $((640 - tw + 40)) $((480 - th + 40)) "$2/tutorial.png" 20 20 $((tw - 40)) $((th - 40)) 2
+}
+
+# How far (MAE) the in-play bar's lightning icon is from the generated one, in a
+# window of any size, once it shows, waiting up to ten seconds: the fades before
+# play last longer at a slow frame rate. Below 0.04 in play; 0.07 and more on the
+# title or the tutorial.
+e2e_wait_for_play() { # shot.png
+    local m
+    for _ in $(seq 20); do
+        e2e_shot "$1"
+        e2e_logical "$1" "$E2E_TMP/play-logical.png"
+        m=$(e2e_asset_mae "$E2E_TMP/play-logical.png" 10 14 "$VEXTORM_GAME_DIR/gfx/top_icons.png" 0 0 32 32 1)
+        e2e_check "$m < 0.04" && break
+        sleep 0.5
+    done
+    echo "$m"
+}
+
+# Into play like e2e_enter_play, then Space again while the in-play bar does not
+# show: a slow frame rate can make the title's fade outlast the wait for it.
+e2e_reach_play() {
+    local try m
+    e2e_enter_play
+    for try in 1 2 3; do
+        m=$(e2e_wait_for_play "$E2E_TMP/reach.png")
+        e2e_check "$m < 0.04" && return 0
+        e2e_hold_key space
+    done
+    e2e_fail "play not reached: no lightning icon at the top bar's corner (MAE $m)"
+}
+
+# The tutorial's MAE (as e2e_tutorial_mae) once it has faded in, waiting up to ten
+# seconds for it: a slow frame rate makes the title's fade before it longer.
+e2e_wait_for_tutorial() { # shot.png gfx_dir
+    local m
+    for _ in $(seq 20); do
+        e2e_shot "$1"
+        m=$(e2e_tutorial_mae "$1" "$2")
+        e2e_check "$m < 0.03" && break
+        sleep 0.5
+    done
+    echo "$m"
+}
+
+# From the title through the tutorial into play, checking both on the way: the
+# tutorial is the picture in gfx_dir, play shows the in-play bar's lightning icon.
+# Leaves the shots in $E2E_TMP/tutorial.png and $E2E_TMP/play.png.
+e2e_through_tutorial() { # gfx_dir
+    local m
+    e2e_hold_key space
+    sleep 1
+    e2e_alive || e2e_fail "the game died leaving the title"
+    m=$(e2e_wait_for_tutorial "$E2E_TMP/tutorial.png" "$1")
+    e2e_check "$m < 0.03" || e2e_fail "the tutorial on screen is not the picture in $1 (MAE $m)"
+    e2e_hold_key space
+    sleep 1
+    e2e_alive || e2e_fail "the game died leaving the tutorial"
+    m=$(e2e_wait_for_play "$E2E_TMP/play.png")
+    e2e_check "$m < 0.04" || e2e_fail "no lightning icon on the in-play bar (MAE $m)"
+}
+
+# A window point from a logical one.
+e2e_to_window() { # shot.png logical_x logical_y -> "x y"
+    local s x y
+    read -r s x y <<<"$(e2e_fit "$1")"
+    awk -v s="$s" -v ox="$x" -v oy="$y" -v lx="$2" -v ly="$3" 'BEGIN { printf "%d %d\n", ox + lx * s, oy + ly * s }'
+}
+
+# Walkers' shirts (red or green rows of the sheet) on the streets, away from the
+# bars at the top and bottom: one "x y" a line in window coordinates, from the
+# shirt's top-left corner to where the cursor's tip makes the game pick its wearer.
+e2e_find_people() { # shot.png
+    local s x y
+    read -r s x y <<<"$(e2e_fit "$1")"
+    local x0 y0 w h
+    read -r x0 y0 w h <<<"$(e2e_box "$s" "$x" "$y" 40 160 1200 680)"
+    local red='rgb(222,52,52)' green='rgb(64,190,96)'
+    convert "$1" -crop "${w}x${h}+${x0}+${y0}" +repage -fuzz 4% \
+        \( -clone 0 -fill black +opaque "$red" -fill white -opaque "$red" \) \
+        \( -clone 0 -fill black +opaque "$green" -fill white -opaque "$green" \) -delete 0 \
+        -compose lighten -composite -morphology erode square:1 txt:- 2>/dev/null |
+        awk -F'[,: ]+' -v x0="$x0" -v y0="$y0" -v s="$s" '/#FFFFFF/ {
+            x = $1 + x0; y = $2 + y0
+            # One point per person: skip those close to one already listed.
+            for (i = 1; i <= n; i++) if ((x - px[i]) ^ 2 + (y - py[i]) ^ 2 < (30 * s) ^ 2) next
+            n++; px[n] = x; py[n] = y; printf "%d %d\n", x + 2 * s, y + 8 * s }'
+}
+
+# Whether a thought bubble came up over the pointer between two shots: the
+# cursor rests on someone. (Its emoji covers most of the cloud, so the test is
+# how much that place changed, not how white it is.)
+e2e_bubble_came() { # before.png after.png x y
+    local s ox oy
+    read -r s ox oy <<<"$(e2e_fit "$1")"
+    local x0 y0 w h d
+    read -r x0 y0 w h <<<"$(e2e_box "$s" "$3" "$4" -20 -118 72 72)"
+    d=$(e2e_diff "$1" "$2" "$x0" "$y0" "$w" "$h")
+    e2e_check "$d > 0.1"
+}
+
+# The column where two shots differ most within a band: where a bolt came down.
+e2e_diff_peak() { # a.png b.png y0 h -> x
+    convert "$1" "$2" -compose difference -composite -crop "x${4}+0+${3}" +repage -colorspace gray \
+        -scale "x1!" -depth 16 txt:- 2>/dev/null |
+        awk -F'[,: ()]+' '/^[0-9]/ { if ($3 > best) { best = $3; x = $1 } } END { print x + 0 }'
+}
+
+# Rests the pointer on a walker, in slow time so the city holds still: sets px and
+# py once a thought bubble has come up over the pointer; false after many walkers.
+# Each wait is a poll, so a slow frame rate only makes it slower.
+e2e_rest_on_person() { # label
+    local shot="$E2E_TMP/$1-before.png" after="$E2E_TMP/$1-after.png" x y try poll
+    for try in $(seq 12); do
+        e2e_shot "$shot"
+        # A different walker each try, from the middle of the list outward.
+        read -r x y <<<"$(e2e_find_people "$shot" | awk -v t="$try" '{ p[NR] = $0 }
+            END { if (NR) print p[(int(NR / 2) + 7 * t) % NR + 1] }')"
+        [ -n "${x:-}" ] || { sleep 0.5; continue; }
+        xdotool mousemove "$x" "$y"
+        for poll in 1 2 3 4; do
+            sleep 0.3
+            e2e_shot "$after"
+            if e2e_bubble_came "$shot" "$after" "$x" "$y"; then px=$x py=$y; return 0; fi
+        done
+        [ -n "${E2E_DEBUG:-}" ] && cp "$shot" "$E2E_TMP/$1-try$try-$x-$y-a.png" && cp "$after" "$E2E_TMP/$1-try$try-$x-$y-b.png"
+    done
+    return 1
+}
+
+# A strike on a walker under the pointer: a hit must be scored and the bolt come
+# down in the pointer's column. A walker can step out of reach between the bubble
+# and the click, so up to three are tried.
+e2e_strike_person() { # label
+    local before="$E2E_TMP/$1-after.png" bolt="$E2E_TMP/$1-bolt.png" px= py= lines peak s ox oy top attempt
+    xdotool keydown Shift_L
+    sleep 0.3
+    for attempt in 1 2 3; do
+        e2e_rest_on_person "$1" || { xdotool keyup Shift_L; e2e_fail "$1: the pointer found no walker to rest on"; }
+        lines=$(wc -l <"$E2E_OUT")
+        xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
+        for _ in $(seq 30); do
+            [ "$(wc -l <"$E2E_OUT")" -gt "$lines" ] && break
+            sleep 0.1
+        done
+        [ "$(wc -l <"$E2E_OUT")" -gt "$lines" ] && break
+        e2e_log "$1: the strike at ($px, $py) scored nothing; another walker"
+        lines=
+    done
+    e2e_shot "$bolt"
+    xdotool keyup Shift_L
+    [ -n "$lines" ] || e2e_fail "$1: three strikes on walkers under the pointer scored nothing"
+    read -r s ox oy <<<"$(e2e_fit "$before")"
+    # Above the pointer, where the bolt reaches up the screen, below the in-play
+    # bar, whose clock and score change too.
+    top=$(awk -v s="$s" -v oy="$oy" -v py="$py" 'BEGIN { t = py - 300 * s; if (t < oy + 64 * s) t = oy + 64 * s; printf "%d", t }')
+    peak=$(e2e_diff_peak "$before" "$bolt" "$top" $((py - top)))
+    e2e_check "$peak > $px - 60 * $s && $peak < $px + 60 * $s" ||
+        e2e_fail "$1: the bolt came down at x $peak, the pointer was at $px"
+    e2e_log "$1: struck the walker at ($px, $py) (attempt $attempt), bolt at x $peak, score line $(tail -n1 "$E2E_OUT")"
 }

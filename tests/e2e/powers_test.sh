@@ -5,7 +5,7 @@
 e2e_start_display
 e2e_start_game
 sleep 3
-e2e_enter_play
+e2e_reach_play
 sleep 2   # charges refill behind the title: six strikes by now
 
 e2e_shot "$E2E_TMP/before.png"

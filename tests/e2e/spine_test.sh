@@ -12,25 +12,8 @@ bottom=$(e2e_region "$E2E_TMP/title.png" 0 952 1280 8)
 read -r r g b <<<"$bottom"
 e2e_check "$r < 40 && $g < 40 && $b < 40" || e2e_fail "no ticker bar on the title ($bottom)"
 
-e2e_hold_key space
-sleep 1.5
-e2e_alive || e2e_fail "the game died leaving the title"
-e2e_shot "$E2E_TMP/tutorial.png"
-# The tutorial picture is drawn at twice its size, centred; its inner part is opaque.
-gfx="$VEXTORM_GAME_DIR/gfx"
-tw=$(identify -format %w "$gfx/tutorial.png")
-th=$(identify -format %h "$gfx/tutorial.png")
-m=$(e2e_asset_mae "$E2E_TMP/tutorial.png" $((640 - tw + 40)) $((480 - th + 40)) "$gfx/tutorial.png" 20 20 $((tw - 40)) $((th - 40)) 2)
-e2e_check "$m < 0.03" || e2e_fail "the tutorial on screen is not the generated picture (MAE $m)"
-
-e2e_hold_key space
-sleep 1.5
-e2e_alive || e2e_fail "the game died leaving the tutorial"
-e2e_shot "$E2E_TMP/play.png"
-
-# The in-play bar: the lightning icon at (10, 14) as generated, on its dark backing.
-m=$(e2e_asset_mae "$E2E_TMP/play.png" 10 14 "$gfx/top_icons.png" 0 0 32 32 1)
-e2e_check "$m < 0.05" || e2e_fail "no lightning icon on the in-play bar (MAE $m)"
+# The tutorial is the generated picture; then the in-play bar's lightning icon.
+e2e_through_tutorial "$VEXTORM_GAME_DIR/gfx"
 
 bottom=$(e2e_region "$E2E_TMP/play.png" 0 952 1280 8)
 read -r r g b <<<"$bottom"

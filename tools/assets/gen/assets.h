@@ -25,6 +25,8 @@ void make_powers(const std::string& gfx);
 void make_screens(const ConsoleFont& font, const EmojiFont& emoji, const std::string& gfx);
 // sfx/001.wav .. 013.wav
 void make_sounds(const std::string& sfx);
+// vextorm_48.png, vextorm_128.png, vextorm_256.png: the desktop menu's icon
+void make_icons(const std::string& dir);
 
 // Shared with the tutorial, which shows the people it talks about.
 Canvas actor_sheet();

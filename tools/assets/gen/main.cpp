@@ -1,6 +1,8 @@
 // Writes every picture, the font and the sounds of the game:
 //   vextorm_assets OUT_DIR EMOJI_FONT CONSOLE_FONT [MANIFEST]
 // OUT_DIR receives gfx/ and sfx/. The same inputs give the same bytes every time.
+// The icon for desktop menus, at 48, 128 and 256 pixels, into DIR:
+//   vextorm_assets --icons DIR
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -30,8 +32,15 @@ static void make_dir(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--icons") {
+        SetTraceLogLevel(LOG_WARNING);
+        make_dir(argv[2]);
+        make_icons(argv[2]);
+        return 0;
+    }
     if (argc < 4 || argc > 5) {
-        std::fprintf(stderr, "usage: %s OUT_DIR EMOJI_FONT CONSOLE_FONT [MANIFEST]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUT_DIR EMOJI_FONT CONSOLE_FONT [MANIFEST]\n       %s --icons DIR\n", argv[0],
+                     argv[0]);
         return 2;
     }
     SetTraceLogLevel(LOG_WARNING);

@@ -1,0 +1,43 @@
+// The desktop platform's decisions, kept apart from the calls that act on them
+// so the unit tests can hand them any monitor, environment and directories.
+#pragma once
+
+// ---------------------------------------------------------------- vid_desktop.cpp
+struct WindowSize {
+    int width, height;
+};
+// The window to open on a monitor of the given size (0 x 0 when unknown): the
+// logical screen's own 1280 x 960 where that fits with room to spare for panels
+// and a title bar, otherwise the largest 4:3 size that does.
+WindowSize start_window_size(int monitor_width, int monitor_height);
+
+// ---------------------------------------------------------------- paths_desktop.cpp
+#include <climits>
+
+// What the desktop's file locations are decided from.
+struct PathSurroundings {
+    const char *xdg_data_home;            // $XDG_DATA_HOME; nullptr when unset
+    const char *home;                     // $HOME; nullptr when unset
+    const char *exe;                      // the executable's absolute path; nullptr when unknown
+    bool (*holds_data)(const char *dir);  // dir has gfx/ and sfx/ ("." is the working directory)
+};
+
+struct GamePaths {
+    bool installed;              // the data lies beside the executable, the record under the home
+    bool data_found;             // false: no pictures or sounds in either place looked
+    char data_dir[PATH_MAX];     // where the data was looked for beside the executable; "" when unknown
+    char asset_prefix[PATH_MAX]; // put before "gfx/..." names: "" unless installed
+    char record_dir[PATH_MAX];   // installed: to be created for the record; "" with no usable home
+    char record[PATH_MAX];       // the record file; "" when none can be kept
+};
+
+// The working directory first, when it holds gfx/ and sfx/: names relative to it
+// and user.dat beside them, as in the build tree. Then the data beside the
+// executable as installed, with the record under $XDG_DATA_HOME, or under
+// ~/.local/share when that is unset, relative or empty. With the data in neither
+// place, everything stays relative to the working directory.
+GamePaths decide_paths(const PathSurroundings &s);
+
+// Creates dir and any missing parents, private to the player as the XDG rules
+// ask; true when it exists as a directory afterwards.
+bool make_record_dir(const char *dir);

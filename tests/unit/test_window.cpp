@@ -1,0 +1,309 @@
+// The desktop window: its size at start, the fit of the logical screen into any
+// window, the scaled frame against the direct one, clicks through the same fit,
+// and fullscreen on F11 and Alt+Enter.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "powers/powers.h"
+#include "shell/desktop.h"
+#include "shell/sys.h"
+#include "test_support.h"
+
+namespace {
+
+struct StartCase {
+    int monitor_w, monitor_h;
+    int width, height;
+};
+
+void PrintTo(const StartCase &c, std::ostream *os) { *os << c.monitor_w << "x" << c.monitor_h; }
+
+class StartSize : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartSize, Is1280x960WhereItFitsWithRoomElseTheLargest4To3)
+{
+    const StartCase &c = GetParam();
+    const WindowSize s = start_window_size(c.monitor_w, c.monitor_h);
+    EXPECT_EQ(s.width, c.width);
+    EXPECT_EQ(s.height, c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitors, StartSize,
+    ::testing::Values(StartCase{1920, 1080, 1280, 960}, StartCase{3840, 2160, 1280, 960},
+                      // Exactly room for the window and 80 px of panels and title bar.
+                      StartCase{1280, 1040, 1280, 960}, StartCase{1280, 1039, 1276, 957},
+                      // The laptop screen: 768 less 80 leaves 687 rows.
+                      StartCase{1366, 768, 916, 687}, StartCase{1280, 960, 1172, 879},
+                      StartCase{1024, 768, 916, 687}, StartCase{768, 1366, 768, 576},
+                      StartCase{400, 300, 320, 240},
+                      // raylib answers 0 when it cannot see a monitor: open as before.
+                      StartCase{0, 0, 1280, 960}));
+
+struct FitCase {
+    int w, h;
+    float scale, x, y;
+};
+
+void PrintTo(const FitCase &c, std::ostream *os) { *os << c.w << "x" << c.h; }
+
+class Fit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(Fit, CentresTheLargest4To3Picture)
+{
+    const FitCase &c = GetParam();
+    const ScreenFit f = fit_screen(c.w, c.h);
+    EXPECT_FLOAT_EQ(f.scale, c.scale);
+    EXPECT_NEAR(f.x, c.x, 1e-3);
+    EXPECT_NEAR(f.y, c.y, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, Fit,
+    ::testing::Values(FitCase{1280, 960, 1, 0, 0}, FitCase{916, 687, 916.0f / 1280, 0, 0},
+                      FitCase{1000, 700, 700.0f / 960, (1000 - 1280 * (700.0f / 960)) / 2, 0},
+                      FitCase{1920, 1080, 1.125f, 240, 0}, FitCase{2560, 1920, 2, 0, 0},
+                      FitCase{1280, 1000, 1, 0, 20},
+                      // No area at all: the mouse stays finite.
+                      FitCase{0, 0, 1, 0, 0}, FitCase{0, 700, 1, 0, 0}));
+
+// Every check starts from a window opened by the game on a roomy monitor.
+class WindowTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        vid_request = VidRequest{};
+        ASSERT_TRUE(vid_open());
+        td::clear_records();
+    }
+    void TearDown() override { vid_request = VidRequest{}; }
+
+    // The calls that change the window, leaving out the texture filter.
+    static std::vector<std::string> window_calls()
+    {
+        std::vector<std::string> out;
+        for (const std::string &c : td::calls)
+            if (c.rfind("SetTextureFilter", 0) != 0) out.push_back(c);
+        return out;
+    }
+
+    static int count_calls(const std::string &prefix)
+    {
+        return static_cast<int>(std::count_if(td::calls.begin(), td::calls.end(),
+                                              [&](const std::string &c) { return c.rfind(prefix, 0) == 0; }));
+    }
+
+    // A key going down for one frame, as the window layer reads it once the frame
+    // is shown; then one more frame, which brings any size asked for meanwhile.
+    static void press(int key, int with = -1)
+    {
+        const int f = td::frame() + 1;
+        td::hold_key(key, f, f);
+        if (with >= 0) td::hold_key(with, f, f);
+        render_frame(2);
+        render_frame(2);
+    }
+};
+
+TEST_F(GameTest, OpeningOnARoomyMonitorKeeps1280x960AndMakesTheRenderTextureOnce)
+{
+    ASSERT_TRUE(vid_open());
+    const std::vector<std::string> expected = {"SetConfigFlags", "InitWindow", "ClearWindowState",
+                                               "LoadRenderTexture 1280x960", "HideCursor"};
+    EXPECT_EQ(td::calls, expected);
+    EXPECT_TRUE(td::config_flags & FLAG_WINDOW_RESIZABLE);
+    EXPECT_TRUE(td::config_flags & FLAG_WINDOW_HIDDEN) << "shown only once it has its size";
+    EXPECT_EQ(GetScreenWidth(), 1280);
+    EXPECT_EQ(GetScreenHeight(), 960);
+}
+
+TEST_F(GameTest, OpeningOnALaptopScreenShrinksAndCentresTheWindowBeforeShowingIt)
+{
+    td::monitor_size(1366, 768);
+    ASSERT_TRUE(vid_open());
+    const std::vector<std::string> expected = {"SetConfigFlags", "InitWindow", "SetWindowSize 916x687",
+                                               "SetWindowPosition 225,40", "ClearWindowState",
+                                               "LoadRenderTexture 1280x960", "HideCursor"};
+    EXPECT_EQ(td::calls, expected);
+}
+
+TEST_F(GameTest, TheCommandLineChoosesTheSizeAndFullscreen)
+{
+    vid_request = VidRequest{1000, 700, false};
+    ASSERT_TRUE(vid_open());
+    EXPECT_EQ(GetScreenWidth(), 1000);
+    EXPECT_EQ(GetScreenHeight(), 700);
+    EXPECT_EQ(std::count(td::calls.begin(), td::calls.end(), "SetWindowSize 916x687"), 0);
+
+    // Larger than the monitor: the player's size, but its corner on the screen.
+    td::reset();
+    vid_request = VidRequest{2560, 1920, true};
+    ASSERT_TRUE(vid_open());
+    const std::vector<std::string> expected = {"SetConfigFlags", "InitWindow", "SetWindowSize 2560x1920",
+                                               "SetWindowPosition 0,0", "ClearWindowState",
+                                               "LoadRenderTexture 1280x960", "SetWindowMonitor 0",
+                                               "HideCursor"};
+    EXPECT_EQ(td::calls, expected);
+    vid_request = VidRequest{};
+}
+
+TEST_F(WindowTest, At1280x960TheFrameIsDrawnStraightIntoTheWindow)
+{
+    render_frame(2);
+    render_frame(2);
+    EXPECT_TRUE(td::draws_of(td::D_BEGIN_TEXTURE_MODE).empty());
+    EXPECT_TRUE(td::draws_of(td::D_END_TEXTURE_MODE).empty());
+    EXPECT_EQ(td::draws.back().texture, cursor.id) << "nothing drawn after the cursor";
+    EXPECT_EQ(count_calls("SetTextureFilter"), 0);
+}
+
+TEST_F(WindowTest, AtAnyOtherSizeTheLogicalScreenIsShownScaledBetweenBlackBars)
+{
+    td::window_size(1000, 700);
+    render_frame(2);
+    const std::vector<td::DrawCall> frame = td::draws;
+
+    ASSERT_GE(frame.size(), 6u);
+    EXPECT_EQ(frame[0].kind, td::D_BEGIN_TEXTURE_MODE);
+    const unsigned int logical = frame[0].texture;
+    // The game's own frame, cursor last, inside the texture.
+    size_t end = 0;
+    while (end < frame.size() && frame[end].kind != td::D_END_TEXTURE_MODE) end++;
+    ASSERT_LT(end, frame.size());
+    EXPECT_EQ(frame[1].kind, td::D_CLEAR);
+    EXPECT_EQ(frame[end - 1].texture, cursor.id);
+    // Then the bars and the picture, copied over black without its alpha.
+    ASSERT_EQ(frame.size(), end + 5);
+    EXPECT_EQ(frame[end + 1].kind, td::D_CLEAR);
+    EXPECT_EQ(frame[end + 1].color.r + frame[end + 1].color.g + frame[end + 1].color.b, 0);
+    EXPECT_EQ(frame[end + 2].kind, td::D_BEGIN_BLEND);
+    EXPECT_EQ(frame[end + 2].blend, BLEND_ADD_COLORS);
+    const td::DrawCall &shown = frame[end + 3];
+    EXPECT_EQ(shown.kind, td::D_TEXTURE_PRO);
+    EXPECT_EQ(shown.texture, logical);
+    // Render textures are upside down: the source is flipped.
+    EXPECT_FLOAT_EQ(shown.src.height, -960);
+    EXPECT_FLOAT_EQ(shown.src.width, 1280);
+    const ScreenFit fit = fit_screen(1000, 700);
+    EXPECT_FLOAT_EQ(shown.dst.x, fit.x);
+    EXPECT_FLOAT_EQ(shown.dst.y, 0);
+    EXPECT_FLOAT_EQ(shown.dst.width, 1280 * fit.scale);
+    EXPECT_FLOAT_EQ(shown.dst.height, 700);
+    EXPECT_EQ(frame[end + 4].kind, td::D_END_BLEND);
+}
+
+TEST_F(WindowTest, TheFilterIsChosenOnResizeOnly)
+{
+    td::window_size(1000, 700);
+    for (int i = 0; i < 5; i++) render_frame(2);
+    EXPECT_EQ(count_calls("SetTextureFilter"), 1);
+    EXPECT_EQ(td::calls.back().substr(td::calls.back().size() - 2), " " + std::to_string(FILTER_BILINEAR));
+
+    // Whole multiples stay crisp.
+    td::window_size(2560, 1920);
+    render_frame(2);
+    EXPECT_EQ(count_calls("SetTextureFilter"), 2);
+    EXPECT_EQ(td::calls.back().substr(td::calls.back().size() - 2), " " + std::to_string(FILTER_POINT));
+
+    // Back at 1280 x 960 the extra pass is gone again.
+    td::window_size(1280, 960);
+    td::clear_records();
+    render_frame(2);
+    EXPECT_TRUE(td::draws_of(td::D_BEGIN_TEXTURE_MODE).empty());
+}
+
+struct ClickCase {
+    int w, h;
+    float x, y;  // where the pointer is in the window
+};
+
+void PrintTo(const ClickCase &c, std::ostream *os) { *os << c.w << "x" << c.h << " at " << c.x << "," << c.y; }
+
+class Clicks : public WindowTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(Clicks, StrikeUnderThePointerAndTheCursorIsDrawnThere)
+{
+    const ClickCase &c = GetParam();
+    td::window_size(c.w, c.h);
+    game_mode = 2;
+    b_charge = 4;
+    camera.target = {400, 900};
+    camera.zoom = 1.5f;
+    td::set_mouse(c.x, c.y);
+    render_frame(2);  // samples the mouse, as the frame before a click does
+    td::set_button(MOUSE_LEFT_BUTTON, true);
+    check_input();
+    td::set_button(MOUSE_LEFT_BUTTON, false);
+
+    // The cursor's tip, scaled back out of the logical screen, is the pointer.
+    const ScreenFit fit = fit_screen(c.w, c.h);
+    const std::vector<td::DrawCall> v = td::draws_of(td::D_TEXTURE_V);
+    ASSERT_FALSE(v.empty());
+    EXPECT_NEAR(fit.x + v.back().pos.x * fit.scale, c.x, 1e-3);
+    EXPECT_NEAR(fit.y + v.back().pos.y * fit.scale, c.y, 1e-3);
+
+    // The bolt stands on the world point under the pointer.
+    int bolt = -1;
+    for (int i = 1; i < MAX_ACTORS; i++)
+        if (actors[i].active && actors[i].state == STATE_BOLT) bolt = i;
+    ASSERT_NE(bolt, -1);
+    const float world_x = camera.target.x + (c.x - fit.x) / fit.scale / camera.zoom;
+    const float world_y = camera.target.y + (c.y - fit.y) / fit.scale / camera.zoom;
+    EXPECT_NEAR(actors[bolt].x, world_x, 1.0f);
+    EXPECT_NEAR(actors[bolt].y, world_y, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Clicks,
+                         ::testing::Values(ClickCase{1280, 960, 700, 500}, ClickCase{916, 687, 300, 600},
+                                           ClickCase{1000, 700, 420, 222}, ClickCase{1920, 1080, 1500, 90}));
+
+TEST_F(WindowTest, F11GoesFullscreenAtTheMonitorsOwnModeAndBackToTheWindowBefore)
+{
+    td::window_size(1000, 700);
+    SetWindowPosition(50, 60);
+    render_frame(2);
+    td::clear_records();
+    press(KEY_F11);
+    EXPECT_EQ(window_calls(), std::vector<std::string>{"SetWindowMonitor 0"});
+    EXPECT_EQ(GetScreenWidth(), 1920);
+    EXPECT_EQ(GetScreenHeight(), 1080);
+
+    td::clear_records();
+    press(KEY_F11);
+    const std::vector<std::string> back = {"ToggleFullscreen", "ToggleFullscreen", "SetWindowSize 1000x700",
+                                           "SetWindowPosition 50,60"};
+    EXPECT_EQ(window_calls(), back);
+    EXPECT_FALSE(IsWindowFullscreen());
+    render_frame(2);
+    EXPECT_EQ(GetScreenWidth(), 1000);
+}
+
+TEST_F(WindowTest, AltEnterSwitchesTooButEnterAloneDoesNot)
+{
+    press(KEY_ENTER);
+    press(KEY_KP_ENTER);
+    EXPECT_EQ(count_calls("SetWindowMonitor"), 0);
+    press(KEY_ENTER, KEY_LEFT_ALT);
+    EXPECT_EQ(count_calls("SetWindowMonitor"), 1);
+    press(KEY_KP_ENTER, KEY_RIGHT_ALT);
+    EXPECT_EQ(count_calls("ToggleFullscreen"), 2);
+}
+
+TEST_F(WindowTest, LeavingFullscreenWaitsUntilTheWindowHasTheMonitorsSize)
+{
+    press(KEY_F11);
+    // A window system that has not yet given the window the monitor's size: handing
+    // it to raylib now would make raylib ask for a mode of the smaller size.
+    td::window_size(1280, 960);
+    press(KEY_F11);
+    for (int i = 0; i < 3; i++) render_frame(2);
+    EXPECT_EQ(count_calls("ToggleFullscreen"), 0);
+    td::window_size(1920, 1080);
+    render_frame(2);
+    EXPECT_EQ(count_calls("ToggleFullscreen"), 2);
+    EXPECT_EQ(count_calls("SetWindowSize 1280x960"), 1);
+}
+
+}  // namespace

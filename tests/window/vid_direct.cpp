@@ -1,0 +1,19 @@
+// The window as it was before any scaling: the logical screen is the window
+// itself, a fixed 1280 x 960, drawn straight into. The reference the game's own
+// window layer is compared with at that size.
+#include "game_state.h"
+#include "shell/sys.h"
+
+bool vid_open()
+{
+    InitWindow(screenWidth, screenHeight, "Vextorm");
+    if (!IsWindowReady()) return false;
+    HideCursor();
+    return true;
+}
+
+void vid_begin_frame() { BeginDrawing(); }
+
+void vid_end_frame() { EndDrawing(); }
+
+bool vid_gles() { return false; }
