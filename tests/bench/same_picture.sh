@@ -27,6 +27,18 @@ cases=(
     "play --zoom 0.7 --seed 2" "flashes --zoom 1.37 --seed 3" "flashes --zoom 2 --seed 4"
     "play --glsl 100" "flashes --glsl 100 --zoom 0.5 --seed 5"
 )
+# One shot; once more on a fresh display if the display went away under it (on a
+# shared machine something may end every Xvfb), which says nothing of the drawing.
+shoot() { # error-file bench-arguments...
+    local err=$1
+    shift
+    "$bench" "$@" >/dev/null 2>"$err" && return 0
+    kill -0 "$E2E_XVFB_PID" 2>/dev/null && ! grep -q "Failed to open display" "$err" && return 1
+    e2e_log "the display went away; a fresh one"
+    e2e_start_display
+    "$bench" "$@" >/dev/null 2>"$err"
+}
+
 failed=0
 for c in "${cases[@]}"; do
     read -r scene args <<<"$c"
@@ -38,8 +50,8 @@ for c in "${cases[@]}"; do
         atlas) opt=(--shot "$out/$name.atlas.png") ;;
         coverage) opt=(--coverage "$out/$name.coverage.png") ;;
         esac
-        "$bench" --scene "$scene" --frames 1 --warmup 5 --game-dir "$VEXTORM_GAME_DIR" $args "${opt[@]}" \
-            >/dev/null 2>"$out/$name.$what.err" || e2e_fail "$c: the benchmark failed: $(tail -n 3 "$out/$name.$what.err")"
+        shoot "$out/$name.$what.err" --scene "$scene" --frames 1 --warmup 5 --game-dir "$VEXTORM_GAME_DIR" $args \
+            "${opt[@]}" || e2e_fail "$c: the benchmark failed: $(tail -n 3 "$out/$name.$what.err")"
     done
     grep -q "Failed to load custom shader" "$out/$name.atlas.err" && e2e_fail "$c: the atlas's shader did not build"
     echo "== $c"
