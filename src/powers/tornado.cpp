@@ -51,7 +51,7 @@ void check_tornadoes()
         for (int j = 1; j < MAX_ACTORS; j++) {
             const Actor &a = actors[j];
             if (!a.active || a.state == STATE_TOSSED || j == i) continue;
-            if (FR_2d_dist(cx, cy, static_cast<int>(a.x), static_cast<int>(a.y)) <= tornado_reach) toss_actor(j);
+            if (FR_2d_within(cx, cy, static_cast<int>(a.x), static_cast<int>(a.y), tornado_reach)) toss_actor(j);
         }
     }
 }

@@ -8,8 +8,10 @@ void FR_merge_actors()
 {
     FR_prep_for_sort();
     FR_quicksort(0, MAX_ACTORS - 1);
+    begin_atlas_blend();
     for (int p = 0; p < MAX_ACTORS; p++)
         if (sorted[p].index != -1) draw_actor(sorted[p].index);
+    end_atlas_blend();
 }
 
 void FR_prep_for_sort()

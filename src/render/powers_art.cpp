@@ -32,10 +32,8 @@ void draw_bolt(int index)
     if (!drawable(index)) return;
     const Actor &a = actors[index];
     const float src_w = a.vx < 0 ? -40.0f : 40.0f;
-    Rectangle src = {40.0f * a.frame, 0, src_w, 256};
-    const Texture2D t = from_atlas(lightning, src);
-    DrawTexturePro(t, src, Rectangle{a.x - 80, a.y - a.z - 1024, 160, 1024}, Vector2{0, 0}, a.rotation,
-                   Fade(WHITE, a.alpha));
+    draw_picture(lightning, Rectangle{40.0f * a.frame, 0, src_w, 256}, Rectangle{a.x - 80, a.y - a.z - 1024, 160, 1024},
+                 Vector2{0, 0}, a.rotation, Fade(WHITE, a.alpha));
 }
 
 void draw_tornado(int index)
@@ -47,16 +45,13 @@ void draw_tornado(int index)
     float cap_alpha = a.alpha;
     if (a.alpha >= 0.5f) cap_alpha = static_cast<float>(static_cast<float>(GetRandomValue(50, 100)) / 100.0);
 
-    const Rectangle cap = tornado_level(a, SLICES);
-    Rectangle top = {0, 0, 40, 16};
-    const Texture2D top_t = from_atlas(tornado_top, top);
-    DrawTexturePro(top_t, top, cap, Vector2{0, 0}, tilt(), Fade(WHITE, cap_alpha));
+    draw_picture(tornado_top, Rectangle{0, 0, 40, 16}, tornado_level(a, SLICES), Vector2{0, 0}, tilt(),
+                 Fade(WHITE, cap_alpha));
 
     // Bottom first; every second slice mirrored.
     for (int i = 0; i < SLICES; i++) {
         const float src_w = (i % 2 == 0) ? 40.0f : -40.0f;
-        Rectangle src = {0, 0, src_w, 16};
-        const Texture2D t = from_atlas(tornado, src);
-        DrawTexturePro(t, src, tornado_level(a, i), Vector2{0, 0}, tilt(), Fade(WHITE, a.alpha));
+        draw_picture(tornado, Rectangle{0, 0, src_w, 16}, tornado_level(a, i), Vector2{0, 0}, tilt(),
+                     Fade(WHITE, a.alpha));
     }
 }

@@ -26,12 +26,25 @@ void FR_prep_for_sort();
 void FR_quicksort(int lo, int hi);
 void FR_swap_int(int a, int b);
 
-// atlas.cpp: the depth-ordered pass drawn from one texture
+// atlas.cpp: the depth-ordered pass drawn from one texture in one blend state
 extern Texture2D actor_atlas;
 void build_actor_atlas();    // after every texture is loaded; left empty if a picture is missing
 void release_actor_atlas();
-// The texture to draw a picture from, with the source moved to where it lies there.
-Texture2D from_atlas(const Texture2D &texture, Rectangle &source);
+// Around the whole pass: from here to end_atlas_blend the pass's pictures are
+// drawn from the atlas through its shader, in premultiplied-alpha blending.
+// Nothing changes while the atlas is empty.
+void begin_atlas_blend();
+void end_atlas_blend();
+bool atlas_pass();           // between the two, with the atlas built
+// DrawTexturePro of one of the pass's pictures, ordinary or added: within the
+// pass from the atlas; otherwise from the picture itself, an added one in the
+// additive blend mode, as the rules draw it.
+void draw_picture(const Texture2D &texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation,
+                  Color tint, bool additive = false);
+// What an atlas draw passes as its tint: red the tint's alpha, green the
+// picture's place in the atlas, blue the tint's colour in the shader's palette,
+// alpha 0 for an added draw and 255 for an ordinary one.
+Color atlas_code(int place, int tint, unsigned char alpha, bool additive);
 
 // sprites.cpp
 void draw_actor(int index);

@@ -38,3 +38,6 @@ bool vid_open();
 void vid_begin_frame();
 // Shows the logical screen in the window and ends the frame (input is polled here).
 void vid_end_frame();
+// True when the window's GL is OpenGL ES 2 (WebGL 1), whose shaders are GLSL 100;
+// false for desktop GL, whose shaders are GLSL 330.
+bool vid_gles();

@@ -143,3 +143,5 @@ void vid_end_frame()
     EndDrawing();
     check_window_keys();
 }
+
+bool vid_gles() { return false; }

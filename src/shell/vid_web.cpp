@@ -18,3 +18,5 @@ void vid_begin_frame() { BeginDrawing(); }
 // raylib's EndDrawing also yields to the browser until the next frame is due
 // (web/raylib-web.patch).
 void vid_end_frame() { EndDrawing(); }
+
+bool vid_gles() { return true; }

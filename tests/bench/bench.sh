@@ -58,14 +58,14 @@ callgrind_annotate --inclusive=no --threshold=100 "$E2E_TMP/callgrind.game" 2>/d
               game / frames, rl / frames, mesa / frames }'
 echo
 echo "== 3. one simulation tick at a full pool, through the test double"
-"$bench_dir/scene_tick" 2>&1 || e2e_fail "scene_tick failed"
+"$bench_dir/scene_tick" --game-dir "$VEXTORM_GAME_DIR" 2>&1 || e2e_fail "scene_tick failed"
 ticks=200
 valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$E2E_TMP/callgrind.tick" \
-    "$bench_dir/scene_tick" --callgrind $ticks >/dev/null 2>"$E2E_TMP/callgrind.tick.err" ||
+    "$bench_dir/scene_tick" --game-dir "$VEXTORM_GAME_DIR" --callgrind $ticks >/dev/null 2>"$E2E_TMP/callgrind.tick.err" ||
     e2e_fail "callgrind of the tick failed"
 echo "tick: $(($(callgrind_total "$E2E_TMP/callgrind.tick") / ticks)) instructions per tick (callgrind)"
 valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$E2E_TMP/callgrind.double" \
-    "$bench_dir/scene_tick" --callgrind-frame 50 >/dev/null 2>"$E2E_TMP/callgrind.double.err" ||
+    "$bench_dir/scene_tick" --game-dir "$VEXTORM_GAME_DIR" --callgrind-frame 50 >/dev/null 2>"$E2E_TMP/callgrind.double.err" ||
     e2e_fail "callgrind of the frame on the double failed"
 echo "game: $(($(callgrind_total "$E2E_TMP/callgrind.double") / 50)) instructions per whole frame on the double (callgrind)"
 

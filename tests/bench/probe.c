@@ -1,7 +1,7 @@
 /* An LD_PRELOAD probe for the real binary under Xvfb. It counts, frame by frame
  * (a frame ends when raylib's EndDrawing returns), every heap allocation, split
- * by the thread and by the object whose code called malloc, and every OpenGL
- * draw call. The script driving the game opens a measuring window with SIGUSR1
+ * by the thread and by the object whose code called malloc, every OpenGL draw
+ * call, and the time between frames. The script driving the game opens a measuring window with SIGUSR1
  * and closes it with SIGUSR2; the report is written when it closes.
  *
  *   VEXTORM_PROBE_OUT=file         where the report goes
@@ -49,6 +49,8 @@ static atomic_long sites_lost;
 /* Per frame of the window: allocations on the main thread, on other threads, draws. */
 #define MAX_FRAMES 200000
 static long frame_main[MAX_FRAMES], frame_other[MAX_FRAMES], frame_draws[MAX_FRAMES];
+static long frame_us[MAX_FRAMES];  /* from the end of the frame before */
+static long long window_ns, last_frame_ns;
 static int frames;
 static long last_main, last_other, last_draws;
 static int frames_total;
@@ -262,6 +264,10 @@ static void write_report(void)
     FILE *out = name ? fopen(name, "w") : stderr;
     if (out == NULL) return;
     fprintf(out, "frames measured: %d\n", frames);
+    if (frames > 0)
+        fprintf(out, "frames per second: %.1f over %.1f s\n", frames / ((last_frame_ns - window_ns) / 1e9),
+                (last_frame_ns - window_ns) / 1e9);
+    per_frame(out, "microseconds between frames", frame_us);
     per_frame(out, "draw calls", frame_draws);
     per_frame(out, "allocations on the main thread", frame_main);
     per_frame(out, "allocations on other threads", frame_other);
@@ -333,13 +339,17 @@ void EndDrawing(void)
     if (atomic_load(&window_open) && frames < MAX_FRAMES) {
         /* The frame that saw the window open is not whole; the next ones are. */
         static int started;
+        const long long t = now_ns();
+        if (!started) window_ns = t;
         if (started) {
+            frame_us[frames] = (long)((t - last_frame_ns) / 1000);
             frame_main[frames] = m - last_main;
             frame_other[frames] = o - last_other;
             frame_draws[frames] = d - last_draws;
             frames++;
         }
         started = 1;
+        last_frame_ns = t;
     }
     last_main = m;
     last_other = o;

@@ -151,6 +151,37 @@ void scene_worst_play()
     save();
 }
 
+void scene_flashes()
+{
+    init_game_variables();
+    tutorial_seen = 1;
+    game_mode = 2;
+    scene_rng = 777;
+
+    // A crowd packed round the middle of the view, shadows over shadows.
+    constexpr int cx = 830, cy = 1280;
+    for (int n = 0; n < 160; n++) walker(cx - 220 + scene_random(440), cy - 160 + scene_random(320));
+    spawn_actor(0, 820, 1276, 0, 0, 1, false);  // under the cursor: the bubble too
+
+    // Thrown over them, all flashing on the frame measured, at every opacity and
+    // turn; one in four still on the ground after the tick, so with its shadow.
+    for (int n = 0; n < 260; n++) {
+        const int slot = walker(cx - 200 + scene_random(400), cy - 150 + scene_random(300));
+        toss_actor(slot);
+        Actor &a = actors[slot];
+        a.alpha = 0.02f + 0.98f * static_cast<float>(scene_random(1000)) / 1000.0f;
+        a.rotation = static_cast<float>(scene_random(360));
+        a.z = scene_random(4) == 0 ? -1.0f : static_cast<float>(scene_random(40));
+        a.anim_ticks = 0;
+    }
+    // A tornado among them, and a strike.
+    whoosh(cx + 150, cy + 100);
+    zap(cx - 150, cy - 60);
+
+    set_bulletin(16, Color{242, 103, 119, 255}, 600000);
+    save();
+}
+
 void scene_restore()
 {
     std::memcpy(actors, saved.actors, sizeof actors);

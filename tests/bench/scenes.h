@@ -13,6 +13,11 @@ void scene_title();
 void scene_worst_play();
 void scene_restore();
 
+// Many flashes overlapping each other, a packed crowd and its shadows, at every
+// opacity and turn, with a tornado and a bolt among them: where the drawing's
+// blending shows most. Put back by scene_restore like the play scene.
+void scene_flashes();
+
 // After scene_title: the round is over and the summary zooms in (50 frames) and
 // stands; then the initials screen of a new record.
 void scene_summary();

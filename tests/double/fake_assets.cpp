@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "raylib_double.h"
 
@@ -190,15 +191,69 @@ const char *fake_asset_dir()
     return dir;
 }
 
-void load_from_fake_assets(void (*load)())
+void load_from_fake_assets(void (*load)()) { load_from(fake_asset_dir(), load); }
+
+void load_from(const char *where, void (*load)())
 {
     char back[PATH_MAX];
-    if (getcwd(back, sizeof back) == nullptr || chdir(fake_asset_dir()) != 0) {
-        std::perror("fake asset directory");
+    if (getcwd(back, sizeof back) == nullptr || chdir(where) != 0) {
+        std::perror(where);
         std::abort();
     }
     load();
     if (chdir(back) != 0) std::abort();
+}
+
+namespace {
+char sized[64];
+pid_t sized_maker = 0;
+std::vector<std::string> sized_paths;
+
+void remove_sized_dir()
+{
+    if (getpid() != sized_maker) return;
+    for (const std::string &path : sized_paths) unlink(path.c_str());
+    rmdir((std::string(sized) + "/gfx").c_str());
+    rmdir(sized);
+}
+}  // namespace
+
+const char *sized_asset_dir(const std::vector<FakePicture> &pictures)
+{
+    const std::string fake = fake_asset_dir();
+    if (sized[0] == '\0') {
+        std::snprintf(sized, sizeof sized, "/tmp/vextorm-sized-assets.XXXXXX");
+        if (mkdtemp(sized) == nullptr || mkdir((std::string(sized) + "/gfx").c_str(), 0755) != 0 ||
+            symlink((fake + "/sfx").c_str(), (std::string(sized) + "/sfx").c_str()) != 0) {
+            std::perror("sized asset directory");
+            std::abort();
+        }
+        sized_maker = getpid();
+        sized_paths.push_back(std::string(sized) + "/sfx");
+        for (const char *name : picture_names) sized_paths.push_back(std::string(sized) + "/" + name);
+        sized_paths.push_back(std::string(sized) + "/" + font_name);
+        std::atexit(remove_sized_dir);
+    }
+    std::vector<const char *> names(std::begin(picture_names), std::end(picture_names));
+    names.push_back(font_name);
+    for (const char *name : names) {
+        const std::string path = std::string(sized) + "/" + name;
+        unlink(path.c_str());
+        const FakePicture *own = nullptr;
+        for (const FakePicture &p : pictures)
+            if (p.name == name) own = &p;
+        if (own == nullptr) {
+            if (symlink((fake + "/" + name).c_str(), path.c_str()) != 0) std::abort();
+            continue;
+        }
+        const std::vector<unsigned char> bytes = png_file(own->width, own->height, own->pixels);
+        FILE *f = std::fopen(path.c_str(), "wb");
+        if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
+            std::abort();
+        image_bytes(own->name, bytes, own->width, own->height, own->pixels);
+        texture_size(own->name, own->width, own->height);
+    }
+    return sized;
 }
 
 }  // namespace td

@@ -41,4 +41,18 @@ const char *fake_asset_dir();
 // working directory it was called from.
 void load_from_fake_assets(void (*load)());
 
+// A directory like fake_asset_dir() but for the pictures given, which have their
+// own sizes and pixels, are registered with the double and give textures of that
+// size (until reset()): for drawing the depth-ordered pass from the atlas. Made
+// afresh by each call, removed at exit.
+struct FakePicture {
+    std::string name;
+    int width, height;
+    std::vector<Color> pixels;  // row after row
+};
+const char *sized_asset_dir(const std::vector<FakePicture> &pictures);
+
+// Runs load in dir, then returns to the working directory it was called from.
+void load_from(const char *dir, void (*load)());
+
 }  // namespace td

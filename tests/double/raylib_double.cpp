@@ -20,6 +20,9 @@ std::vector<std::string> loaded;
 std::vector<std::string> unloaded;
 std::vector<std::string> calls;
 std::vector<RandomDraw> randoms;
+bool shader_fails = false;
+std::string shader_code;
+int blend_src = -1, blend_dst = -1, blend_equation = -1;
 void (*on_frame)() = nullptr;
 int (*random_source)(int, int) = nullptr;
 
@@ -63,6 +66,10 @@ struct SoundInfo {
 };
 std::map<unsigned int, SoundInfo> sound_info;
 std::map<unsigned int, std::string> texture_files;
+std::map<unsigned int, std::vector<Color>> image_textures;
+unsigned int shader_now = 0;
+std::vector<std::string> uniform_names;  // a uniform's location is its index here
+std::map<std::string, std::vector<float>> uniform_values;
 
 // Registered file bytes, and the name behind each picture or sound made of them.
 struct MemoryImage {
@@ -77,6 +84,7 @@ struct MemoryWave {
 std::map<std::string, MemoryImage> memory_images;
 std::map<std::string, MemoryWave> memory_waves;
 std::map<const void *, std::string> data_names;
+const std::string generated = "(image)";  // the name of what GenImageColor makes
 
 bool held(const std::vector<Hold> &holds, int code, int f)
 {
@@ -109,6 +117,7 @@ DrawCall &record(DrawKind kind)
     d.frame = frames;
     d.kind = kind;
     d.blend = blend_mode;
+    d.shader = shader_now;
     return d;
 }
 
@@ -163,6 +172,13 @@ void reset(unsigned int seed)
     sizes.clear();
     sound_info.clear();
     texture_files.clear();
+    image_textures.clear();
+    blend_src = blend_dst = blend_equation = -1;
+    shader_fails = false;
+    shader_code.clear();
+    shader_now = 0;
+    uniform_names.clear();
+    uniform_values.clear();
     clear_records();
 }
 
@@ -258,6 +274,24 @@ void wave_bytes(const std::string &name, const std::vector<unsigned char> &bytes
                 int frames)
 {
     memory_waves[std::string(bytes.begin(), bytes.end())] = MemoryWave{name, channels, sample_rate, frames};
+}
+
+std::vector<float> uniform(const std::string &name)
+{
+    auto it = uniform_values.find(name);
+    return it == uniform_values.end() ? std::vector<float>{} : it->second;
+}
+
+std::string texture_file(unsigned int id)
+{
+    auto it = texture_files.find(id);
+    return it == texture_files.end() ? std::string() : it->second;
+}
+
+const std::vector<Color> *texture_pixels(unsigned int id)
+{
+    auto it = image_textures.find(id);
+    return it == image_textures.end() ? nullptr : &it->second;
 }
 
 std::vector<DrawCall> draws_of(DrawKind kind)
@@ -428,9 +462,18 @@ void UnloadTexture(Texture2D texture)
     unloaded.push_back(it == texture_files.end() ? std::string("?") : it->second);
 }
 void SetTextureWrap(Texture2D, int) {}
-// Images: only registered file bytes have pixels (in RGBA), so the actor atlas is never built here.
+// Images: only registered file bytes have pixels (in RGBA), and what GenImageColor
+// makes; so the actor atlas is built only when its pictures are registered.
 Image LoadImage(const char *) { return Image{}; }
-Image GenImageColor(int, int, Color) { return Image{}; }
+Image GenImageColor(int width, int height, Color color)
+{
+    if (width <= 0 || height <= 0) return Image{};
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    Color *data = static_cast<Color *>(std::calloc(count + 1, sizeof(Color)));
+    for (size_t i = 0; i < count; i++) data[i] = color;
+    data_names[data] = generated;
+    return Image{data, width, height, 1, UNCOMPRESSED_R8G8B8A8};
+}
 void ImageFormat(Image *, int) {}
 void UnloadImage(Image image)
 {
@@ -460,7 +503,56 @@ Texture2D LoadTextureFromImage(Image image)
 {
     auto named = data_names.find(image.data);
     if (named == data_names.end()) return Texture2D{};
-    return LoadTexture(named->second.c_str());
+    if (named->second != generated) return LoadTexture(named->second.c_str());
+    // A made image (the atlas): a texture of its size that keeps its pixels.
+    Texture2D t{};
+    t.id = next_id++;
+    t.width = image.width;
+    t.height = image.height;
+    t.mipmaps = 1;
+    t.format = image.format;
+    const Color *from = static_cast<const Color *>(image.data);
+    image_textures[t.id].assign(from, from + static_cast<size_t>(image.width) * image.height);
+    texture_files[t.id] = generated;
+    return t;
+}
+Shader GetShaderDefault(void) { return Shader{}; }
+Shader LoadShaderCode(const char *, const char *fsCode)
+{
+    Shader shader{};
+    if (shader_fails) return shader;
+    shader.id = next_id++;
+    shader_code = fsCode ? fsCode : "";
+    return shader;
+}
+void UnloadShader(Shader shader) { calls.push_back("UnloadShader " + std::to_string(shader.id)); }
+int GetShaderLocation(Shader, const char *uniformName)
+{
+    uniform_names.push_back(uniformName);
+    return static_cast<int>(uniform_names.size()) - 1;
+}
+void SetShaderValueV(Shader, int uniformLoc, const void *value, int uniformType, int count)
+{
+    if (uniformLoc < 0 || uniformLoc >= static_cast<int>(uniform_names.size())) return;
+    const int per = uniformType == UNIFORM_VEC2 ? 2 : uniformType == UNIFORM_VEC3 ? 3 : uniformType == UNIFORM_VEC4 ? 4 : 1;
+    const float *from = static_cast<const float *>(value);
+    uniform_values[uniform_names[uniformLoc]].assign(from, from + per * count);
+}
+void BeginShaderMode(Shader shader)
+{
+    shader_now = shader.id;
+    record(D_BEGIN_SHADER);
+}
+void EndShaderMode(void)
+{
+    shader_now = 0;
+    record(D_END_SHADER);
+}
+void rlSetBlendMode(int src, int dst, int equation)
+{
+    blend_src = src;
+    blend_dst = dst;
+    blend_equation = equation;
 }
 void SetTextureFilter(Texture2D texture, int filter)
 {

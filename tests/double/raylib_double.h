@@ -21,6 +21,7 @@ enum DrawKind {
     D_TEXTURE_EX, D_TEXTURE_PRO, D_TEXTURE_REC, D_TEXTURE_TILED, D_TEXTURE_V,
     D_TEXT_EX, D_RECT_GRADIENT_V, D_RECT,
     D_BEGIN_TEXTURE_MODE, D_END_TEXTURE_MODE,  // texture: the render texture's colour texture
+    D_BEGIN_SHADER, D_END_SHADER,
 };
 
 struct DrawCall {
@@ -33,6 +34,7 @@ struct DrawCall {
     Color color, color2;   // tint or fill; color2 the gradient's bottom
     int blend;             // blend mode in force (or begun, for D_BEGIN_BLEND)
     std::string text;
+    unsigned int shader;   // shader in force (or begun), 0 for raylib's default
 };
 
 struct SoundCall {
@@ -112,6 +114,20 @@ void image_bytes(const std::string &name, const std::vector<unsigned char> &byte
                  const std::vector<Color> &pixels);
 void wave_bytes(const std::string &name, const std::vector<unsigned char> &bytes, int channels, int sample_rate,
                 int frames);
+
+// A texture made from an image of GenImageColor's (the atlas) keeps its pixels.
+const std::vector<Color> *texture_pixels(unsigned int id);  // nullptr if not made so
+std::string texture_file(unsigned int id);  // the file a texture was loaded from, "" if none
+
+// The factors and equation last given to rlSetBlendMode (GL's numbers), -1 before.
+extern int blend_src, blend_dst, blend_equation;
+
+// Shaders: LoadShaderCode keeps the code and gives a new id, or raylib's default
+// shader (id 0 here) when shader_fails is set, as raylib does when one does not
+// build; SetShaderValueV keeps the values given to each uniform, by name.
+extern bool shader_fails;
+extern std::string shader_code;                     // the last fragment shader loaded
+std::vector<float> uniform(const std::string &name);  // the values last set
 
 // Helpers for tests
 std::vector<DrawCall> draws_of(DrawKind kind);

@@ -15,3 +15,5 @@ bool vid_open()
 void vid_begin_frame() { BeginDrawing(); }
 
 void vid_end_frame() { EndDrawing(); }
+
+bool vid_gles() { return false; }
