@@ -183,21 +183,28 @@ void hold(FILE *out, int seconds)
     std::vector<double> intervals;
     intervals.reserve(static_cast<size_t>(seconds) * 70);
     auto last = clock_type::now();
-    const auto end = last + std::chrono::seconds(seconds);
+    const auto start = last;
+    const auto settled = start + std::chrono::seconds(1);  // the shader cache and the first frames
+    const auto end = start + std::chrono::seconds(seconds);
     while (clock_type::now() < end) {
         scene_restore();
         update_and_render();
         const auto now = clock_type::now();
-        intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        if (last >= settled) intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
     }
-    intervals.erase(intervals.begin());  // the first frame waits on nothing before it
+    if (intervals.empty()) return;
     const Stats s = stats_of(intervals);
+    std::vector<double> sorted = intervals;
+    std::sort(sorted.begin(), sorted.end());
+    const double p999 = sorted[std::min(sorted.size() - 1, static_cast<size_t>(0.999 * static_cast<double>(sorted.size())))];
     const long over = std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 20.0; });
-    const double worst = *std::max_element(intervals.begin(), intervals.end());
-    std::fprintf(out, "hold: worst play scene at 60 fps for %d s: %zu frames (%.2f fps), interval mean %.2f ms, "
-                "median %.2f, p99 %.2f, max %.2f; %ld over 20 ms\n",
-                seconds, intervals.size(), static_cast<double>(intervals.size()) / seconds, s.mean, s.median, s.p99, worst, over);
+    // Frames per second over the time the intervals span, so the first second's
+    // start-up does not count against the rate.
+    const double fps = 1000.0 / s.mean;
+    std::fprintf(out, "hold: worst play scene at 60 fps for %d s, past the first second: %zu frames (%.2f fps), "
+                "interval mean %.2f ms, median %.2f, p99 %.2f, p99.9 %.2f, max %.2f; %ld over 20 ms\n",
+                seconds, intervals.size(), fps, s.mean, s.median, s.p99, p999, sorted.back(), over);
 }
 
 // The goals for the worst scene, judged from the table: it must cost no more
