@@ -348,6 +348,10 @@ def test_powers(tmp):
         other = [t for kind, t in b.console if kind == "log" and t not in lines]
         check(not other, "the console's standard output holds something besides score lines: %s" % other[:3])
         check(any(t.lstrip("-") != "0" for t in lines), "no signed score amount: %s" % lines[:3])
+        # A shader WebGL refuses leaves the pass to the rules' drawing, the same
+        # picture at many more draw calls: only raylib's complaint shows it.
+        refused = [t for kind, t in b.console if "SHADER" in t]
+        check(not refused, "WebGL refused the game's shader: %s" % refused[:2])
         log("hits: %d score lines, e.g. %s" % (len(lines), lines[0]))
 
         time.sleep(4)
