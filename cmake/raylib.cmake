@@ -13,16 +13,11 @@ ExternalProject_Add(raylib_build
     -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
     -DCMAKE_INSTALL_LIBDIR=lib
-    -DCMAKE_POLICY_DEFAULT_CMP0048=NEW
-    -DBUILD_EXAMPLES=OFF
+    ${RAYLIB_COMMON_ARGS}
     -DSHARED=ON
     -DSTATIC=OFF
     -DPLATFORM=Desktop
     -DOPENGL_VERSION=3.3
-    # raylib's F12 screenshot and Ctrl+F12 GIF shortcuts would write files into the
-    # player's working directory; the game has no use for them.
-    -DSUPPORT_SCREEN_CAPTURE=OFF
-    -DSUPPORT_GIF_RECORDING=OFF
   BUILD_BYPRODUCTS "${RAYLIB_SHARED_LIB}"
   UPDATE_COMMAND ""
   TEST_COMMAND "")

@@ -69,3 +69,12 @@ if(NOT EXISTS "${RAYLIB_SOURCE_DIR}/src/raylib.h")
 endif()
 
 set(RAYLIB_INCLUDE_DIR "${RAYLIB_SOURCE_DIR}/src")
+
+# What both builds of raylib leave out, whatever the platform: its examples, and
+# its F12 screenshot and Ctrl+F12 GIF shortcuts, which would write files into the
+# player's working directory; the game has no use for them.
+set(RAYLIB_COMMON_ARGS
+  -DCMAKE_POLICY_DEFAULT_CMP0048=NEW
+  -DBUILD_EXAMPLES=OFF
+  -DSUPPORT_SCREEN_CAPTURE=OFF
+  -DSUPPORT_GIF_RECORDING=OFF)
