@@ -35,7 +35,7 @@ shoot() { # error-file bench-arguments...
     "$bench" "$@" >/dev/null 2>"$err" && return 0
     kill -0 "$E2E_XVFB_PID" 2>/dev/null && ! grep -q "Failed to open display" "$err" && return 1
     e2e_log "the display went away; a fresh one"
-    e2e_start_display
+    e2e_restart_display
     "$bench" "$@" >/dev/null 2>"$err"
 }
 

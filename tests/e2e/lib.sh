@@ -47,6 +47,13 @@ e2e_start_display() { # [WxH]
     e2e_log "display $DISPLAY"
 }
 
+# A fresh display in place of the current one, which is ended first: a server
+# left running would keep the exit trap's wait from ever returning.
+e2e_restart_display() { # [WxH]
+    if [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null; then wait "$E2E_XVFB_PID" 2>/dev/null; fi
+    e2e_start_display "$@"
+}
+
 # A working directory holding gfx/ and sfx/, where user.dat will be written.
 e2e_make_workdir() {
     mkdir -p "$E2E_WORK"
