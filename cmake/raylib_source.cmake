@@ -1,8 +1,10 @@
 # raylib 3.5.0 (API 351) is not packaged by Debian. Its source travels inside the
 # npm package raylib@0.7.0; we take that tarball once, check it against the pinned
-# digest before anything is unpacked, keep only package/vendor/raylib, and build it
-# as a shared library in this build tree. The tarball and the unpacked source stay in
-# a cache outside the source tree, so a fresh build directory does not fetch again.
+# digest before anything is unpacked, and keep only package/vendor/raylib
+# (RAYLIB_SOURCE_DIR). The tarball and the unpacked source stay in a cache outside
+# the source tree, so a fresh build directory does not fetch again. This file only
+# fetches: cmake/raylib.cmake builds the desktop's shared library from the cache, and
+# web/CMakeLists.txt builds the browser's from a patched copy of it.
 
 set(RAYLIB_NPM_PACKAGE "raylib@0.7.0")
 set(RAYLIB_TARBALL_NAME "raylib-0.7.0.tgz")
