@@ -2,7 +2,7 @@
 #   cmake --install build --prefix P
 #   cd build && cpack -G DEB          (bash scripts/package.sh does both steps' work)
 # The tree is relocatable: the binary finds its raylib through a relative RPATH
-# and its pictures and sounds relative to its own place (src/shell/paths_desktop.cpp).
+# and its pictures and sounds relative to its own place (src/platform/paths_linux.cpp).
 
 set(VEXTORM_INSTALL_BINDIR "games" CACHE STRING "Where the binary goes, under the prefix")
 set(VEXTORM_INSTALL_LIBDIR "lib/games/vextorm" CACHE STRING "Where the game's own raylib goes, under the prefix")
@@ -11,7 +11,7 @@ set(VEXTORM_MAINTAINER "Vextorm developers <vextorm@example.org>" CACHE STRING "
 
 file(RELATIVE_PATH _data_from_bin "/${VEXTORM_INSTALL_BINDIR}" "/${VEXTORM_INSTALL_DATADIR}")
 file(RELATIVE_PATH _lib_from_bin "/${VEXTORM_INSTALL_BINDIR}" "/${VEXTORM_INSTALL_LIBDIR}")
-set_property(SOURCE src/shell/paths_desktop.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+set_property(SOURCE src/platform/paths_linux.cpp APPEND PROPERTY COMPILE_DEFINITIONS
   VEXTORM_DATA_FROM_EXE="${_data_from_bin}")
 set_target_properties(vextorm PROPERTIES INSTALL_RPATH "$ORIGIN/${_lib_from_bin}")
 

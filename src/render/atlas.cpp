@@ -20,8 +20,8 @@
 #include "game_state.h"
 #include "render/render.h"
 #include "rlgl.h"
-#include "shell/asset_check.h"
-#include "shell/sys.h"
+#include "platform/asset_check.h"
+#include "platform/sys.h"
 
 Texture2D actor_atlas;
 

@@ -5,7 +5,7 @@
 #include "game_state.h"
 #include "render/render.h"
 #include "rules/rules.h"
-#include "shell/sys.h"
+#include "platform/sys.h"
 
 ScreenFit fit_screen(int window_width, int window_height)
 {

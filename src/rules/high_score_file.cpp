@@ -16,7 +16,7 @@
 
 #include "game_state.h"
 #include "rules/rules.h"
-#include "shell/sys.h"
+#include "platform/sys.h"
 
 namespace {
 

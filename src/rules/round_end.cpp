@@ -2,7 +2,7 @@
 // three initials when the stored record has been beaten.
 #include "game_state.h"
 #include "rules/rules.h"
-#include "shell/shell.h"
+#include "host/host.h"
 
 namespace {
 

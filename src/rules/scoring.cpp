@@ -3,7 +3,7 @@
 
 #include "game_state.h"
 #include "rules/rules.h"
-#include "shell/shell.h"
+#include "host/host.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "asset_run.h"
 #include "game_state.h"
 #include "raylib.h"
-#include "shell/asset_check.h"
+#include "platform/asset_check.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "asset_run.h"
 #include "raylib.h"
-#include "shell/asset_check.h"
+#include "platform/asset_check.h"
 
 TEST(FontLoad, RaylibReads95GlyphsOfBase16)
 {

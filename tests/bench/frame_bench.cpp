@@ -39,8 +39,8 @@
 #include "game_state.h"
 #include "render/render.h"
 #include "scenes.h"
-#include "shell/shell.h"
-#include "shell/sys.h"
+#include "host/host.h"
+#include "platform/sys.h"
 
 #ifndef VEXTORM_GAME_DIR
 #define VEXTORM_GAME_DIR "."

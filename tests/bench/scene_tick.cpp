@@ -28,7 +28,7 @@
 #include "raylib_double.h"
 #include "render/render.h"
 #include "scenes.h"
-#include "shell/shell.h"
+#include "host/host.h"
 
 namespace {
 

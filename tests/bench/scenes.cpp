@@ -6,7 +6,7 @@
 #include "game_state.h"
 #include "powers/powers.h"
 #include "rules/rules.h"
-#include "shell/shell.h"
+#include "host/host.h"
 #include "sim/sim.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "font_input.h"
 #include "quiet_raylib.h"
 #include "raylib.h"
-#include "shell/asset_check.h"
+#include "platform/asset_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

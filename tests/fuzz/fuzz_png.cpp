@@ -6,7 +6,7 @@
 
 #include "quiet_raylib.h"
 #include "raylib.h"
-#include "shell/asset_check.h"
+#include "platform/asset_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

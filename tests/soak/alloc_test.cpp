@@ -12,7 +12,7 @@
 #include "game_state.h"
 #include "player.h"
 #include "raylib_double.h"
-#include "shell/shell.h"
+#include "host/host.h"
 
 extern "C" {
 void *__libc_malloc(size_t);

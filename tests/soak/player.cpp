@@ -11,7 +11,7 @@
 #include "game_state.h"
 #include "raylib_double.h"
 #include "render/render.h"
-#include "shell/shell.h"
+#include "host/host.h"
 #include "sim/sim.h"
 
 const PlayerStyle monkey_style = {240, 25, 1, 300, 40, 50, 300};

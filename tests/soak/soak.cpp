@@ -14,7 +14,7 @@
 #include "game_state.h"
 #include "player.h"
 #include "raylib_double.h"
-#include "shell/shell.h"
+#include "host/host.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "fake_assets.h"
 #include "record_dir.h"
-#include "shell/asset_check.h"
+#include "platform/asset_check.h"
 
 namespace {
 

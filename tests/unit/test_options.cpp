@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell.h"
-#include "shell/sys.h"
+#include "host/host.h"
+#include "platform/sys.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/desktop.h"
+#include "platform/desktop.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "rules/rules.h"
-#include "shell/shell.h"
+#include "host/host.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "powers/powers.h"
-#include "shell/desktop.h"
-#include "shell/sys.h"
+#include "platform/desktop.h"
+#include "platform/sys.h"
 #include "test_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // itself, a fixed 1280 x 960, drawn straight into. The reference the game's own
 // window layer is compared with at that size.
 #include "game_state.h"
-#include "shell/sys.h"
+#include "platform/sys.h"
 
 bool vid_open()
 {

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/shell.h"
-#include "shell/sys.h"
+#include "host/host.h"
+#include "platform/sys.h"
 
 #ifndef VEXTORM_VERSION
 #define VEXTORM_VERSION "unknown"

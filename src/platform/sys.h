@@ -1,7 +1,7 @@
 // The platform layer: what differs between the desktop and the browser, and
 // between a game run from its build tree and one installed. The rest of the game
-// calls only these. One file of each kind is built: sys_desktop.cpp natively,
-// sys_web.cpp with emscripten.
+// calls only these. Each build takes the files of its own platform
+// (cmake/platforms.cmake): sys_linux.cpp natively, sys_web.cpp with emscripten.
 #pragma once
 
 // Where the pictures and sounds are: the file to open for a name such as

@@ -2,7 +2,7 @@
 // and the page scales the canvas to the window (web/page.js). Emscripten gives the
 // pointer in canvas pixels, so the game sees its screen at scale 1.
 #include "game_state.h"
-#include "shell/sys.h"
+#include "platform/sys.h"
 
 bool vid_open()
 {

@@ -1,5 +1,5 @@
 // The checked loading of every picture, the font and every sound (see asset_check.h).
-#include "shell/asset_check.h"
+#include "platform/asset_check.h"
 
 #include <errno.h>
 #include <fcntl.h>

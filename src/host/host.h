@@ -1,4 +1,4 @@
-// Game shell: start-up, the endless cycle of title, tutorial, play and round end,
+// The host: start-up, the endless cycle of title, tutorial, play and round end,
 // the per-frame driver and the round reset.
 #pragma once
 
@@ -21,7 +21,7 @@ void clear_wait_flags();
 void title_drift();
 
 // options.cpp
-struct VidRequest;  // shell/sys.h
+struct VidRequest;  // platform/sys.h
 // Reads the command line into *request. Returns -1 to go on and play, or the
 // status to exit with at once: 0 after --help or --version, 2 after a bad option.
 int parse_options(int argc, const char *const *argv, VidRequest *request);

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/desktop.h"
+#include "platform/desktop.h"
 
 // The data directory relative to the executable's directory, from the install rules.
 #ifndef VEXTORM_DATA_FROM_EXE

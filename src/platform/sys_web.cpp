@@ -4,7 +4,7 @@
 
 #include <emscripten.h>
 
-#include "shell/sys.h"
+#include "platform/sys.h"
 
 namespace {
 

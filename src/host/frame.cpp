@@ -5,7 +5,7 @@
 #include "powers/powers.h"
 #include "render/render.h"
 #include "rules/rules.h"
-#include "shell/shell.h"
+#include "host/host.h"
 #include "sim/sim.h"
 
 void update_and_render()

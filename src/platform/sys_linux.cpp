@@ -1,15 +1,15 @@
 // The desktop platform: in the build tree (or any directory holding gfx/ and sfx/)
 // files are relative to the working directory as they always were; installed,
 // the data lies beside the executable and the record under the player's home
-// (the decision itself is in paths_desktop.cpp).
+// (the decision itself is in paths_linux.cpp).
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/desktop.h"
-#include "shell/sys.h"
+#include "platform/desktop.h"
+#include "platform/sys.h"
 
 namespace {
 

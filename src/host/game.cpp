@@ -6,9 +6,9 @@
 #include "game_state.h"
 #include "render/render.h"
 #include "rules/rules.h"
-#include "shell/asset_check.h"
-#include "shell/shell.h"
-#include "shell/sys.h"
+#include "platform/asset_check.h"
+#include "host/host.h"
+#include "platform/sys.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "shell/shell.h"
+#include "host/host.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // so the unit tests can hand them any monitor, environment and directories.
 #pragma once
 
-// ---------------------------------------------------------------- vid_desktop.cpp
+// ---------------------------------------------------------------- vid_glfw.cpp
 struct WindowSize {
     int width, height;
 };
@@ -11,7 +11,7 @@ struct WindowSize {
 // and a title bar, otherwise the largest 4:3 size that does.
 WindowSize start_window_size(int monitor_width, int monitor_height);
 
-// ---------------------------------------------------------------- paths_desktop.cpp
+// ---------------------------------------------------------------- paths_linux.cpp
 #include <climits>
 
 // What the desktop's file locations are decided from.

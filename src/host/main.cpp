@@ -3,8 +3,8 @@
 // calls exit(0).
 #include <cstdlib>
 
-#include "shell/shell.h"
-#include "shell/sys.h"
+#include "host/host.h"
+#include "platform/sys.h"
 
 int main(int argc, char **argv)
 {

@@ -4,8 +4,8 @@
 // start-up and is shown scaled at 4:3 between black bars.
 #include "game_state.h"
 #include "render/render.h"
-#include "shell/desktop.h"
-#include "shell/sys.h"
+#include "platform/desktop.h"
+#include "platform/sys.h"
 
 namespace {
 

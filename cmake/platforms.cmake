@@ -1,0 +1,28 @@
+# Which platform files each build takes. A platform file is named
+# <role>_<suffix>.cpp (sys_web.cpp, vid_glfw.cpp); every other source is neutral
+# and goes into every build. A build takes the neutral files and those of its own
+# suffixes, nothing else. Both CMake projects (this one and web/) include this file.
+#
+#   glfw     a GLFW window on a desktop: Linux and Windows
+#   linux    /proc, XDG and the Linux file system
+#   posix    POSIX files and descriptors: Linux and the browser's emscripten
+#   web      the browser: the canvas, the packed assets, IndexedDB
+set(VEXTORM_PLATFORM_SUFFIXES_desktop glfw linux posix)
+set(VEXTORM_PLATFORM_SUFFIXES_web web posix)
+set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web)
+
+# Sets OUT to every source under src/ that the build PLATFORM takes, but main.
+function(vextorm_platform_sources out platform)
+  if(NOT DEFINED VEXTORM_PLATFORM_SUFFIXES_${platform})
+    message(FATAL_ERROR "no platform '${platform}' in cmake/platforms.cmake")
+  endif()
+  get_filename_component(_src "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src" ABSOLUTE)
+  file(GLOB_RECURSE _all CONFIGURE_DEPENDS "${_src}/*.cpp")
+  list(REMOVE_ITEM _all "${_src}/host/main.cpp")
+  foreach(_suffix ${VEXTORM_PLATFORM_SUFFIXES})
+    if(NOT _suffix IN_LIST VEXTORM_PLATFORM_SUFFIXES_${platform})
+      list(FILTER _all EXCLUDE REGEX "_${_suffix}\\.cpp$")
+    endif()
+  endforeach()
+  set(${out} ${_all} PARENT_SCOPE)
+endfunction()
