@@ -2,10 +2,10 @@
 #include <cstdlib>
 
 #include "game_state.h"
+#include "host/host.h"
 #include "powers/powers.h"
 #include "render/render.h"
 #include "rules/rules.h"
-#include "host/host.h"
 #include "sim/sim.h"
 
 void update_and_render()

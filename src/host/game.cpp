@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "game_state.h"
+#include "host/host.h"
+#include "platform/asset_check.h"
+#include "platform/sys.h"
 #include "render/render.h"
 #include "rules/rules.h"
-#include "platform/asset_check.h"
-#include "host/host.h"
-#include "platform/sys.h"
 
 namespace {
 

@@ -19,13 +19,3 @@ void play_round();
 bool wait_rule();           // press then release; true on the frame it completes
 void clear_wait_flags();
 void title_drift();
-
-// options.cpp
-struct VidRequest;  // platform/sys.h
-// Reads the command line into *request. Returns -1 to go on and play, or the
-// status to exit with at once: 0 after --help or --version, 2 after a bad option.
-int parse_options(int argc, const char *const *argv, VidRequest *request);
-
-// stdio_guard.cpp
-void guard_standard_streams();                      // first thing in main: descriptors 0-2 open, no SIGPIPE or SIGXFSZ, a piped stdout never blocks
-void put_stdout_line(const char *text, int length); // the line, or nothing once stdout cannot take it

@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/host.h"
 #include "platform/sys.h"
 
 #ifndef VEXTORM_VERSION

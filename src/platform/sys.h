@@ -19,6 +19,14 @@ const char *record_path();
 // somewhere slower than the file system can copy it there.
 void record_saved();
 
+// The record's file steps (record_posix.cpp); the seven bytes themselves are the
+// rules' (high_score_file.cpp). Stores the record's bytes in place of the old
+// ones, so that a failed save keeps the old record; true when they are stored.
+bool record_store(const unsigned char *bytes, int count);
+// Reads up to count bytes of the record into bytes: how many were read, or -1
+// when there is no record to read (none kept, or not a regular file).
+int record_load(unsigned char *bytes, int count);
+
 // ---------------------------------------------------------------- the window (vid_*.cpp)
 // The game always draws one logical screen of screenWidth x screenHeight; these
 // decide the window it is shown in and how it gets there.
@@ -32,6 +40,15 @@ struct VidRequest {
 };
 extern VidRequest vid_request;
 
+// Where the logical screen lies in a window of the given size: the largest 4:3
+// picture that fits, centred. The mouse mapping and the window's scaled drawing
+// both use it, so a click lands where the cursor is drawn.
+struct ScreenFit {
+    float scale;  // window pixels per logical pixel
+    float x, y;   // the picture's top-left corner in the window
+};
+ScreenFit fit_screen(int window_width, int window_height);  // fit_screen.cpp
+
 // Opens the window and hides the system pointer; false when there is no display.
 bool vid_open();
 // Starts a frame: the logical screen is drawn from here to vid_end_frame.
@@ -41,3 +58,11 @@ void vid_end_frame();
 // True when the window's GL is OpenGL ES 2 (WebGL 1), whose shaders are GLSL 100;
 // false for desktop GL, whose shaders are GLSL 330.
 bool vid_gles();
+
+// ---------------------------------------------------------------- the process (options.cpp, stdio_*.cpp)
+// Reads the command line into *request. Returns -1 to go on and play, or the
+// status to exit with at once: 0 after --help or --version, 2 after a bad option.
+int parse_options(int argc, const char *const *argv, VidRequest *request);
+
+void guard_standard_streams();                      // first thing in main: descriptors 0-2 open, no SIGPIPE or SIGXFSZ, a piped stdout never blocks
+void put_stdout_line(const char *text, int length); // the line, or nothing once stdout cannot take it

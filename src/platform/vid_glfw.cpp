@@ -3,7 +3,6 @@
 // directly; at any other size the frame goes through a render texture made at
 // start-up and is shown scaled at 4:3 between black bars.
 #include "game_state.h"
-#include "render/render.h"
 #include "platform/desktop.h"
 #include "platform/sys.h"
 

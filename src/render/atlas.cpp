@@ -18,10 +18,10 @@
 #include <cstdio>
 
 #include "game_state.h"
-#include "render/render.h"
-#include "rlgl.h"
 #include "platform/asset_check.h"
 #include "platform/sys.h"
+#include "render/render.h"
+#include "rlgl.h"
 
 Texture2D actor_atlas;
 

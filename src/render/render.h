@@ -11,14 +11,6 @@ extern SortEntry sorted[MAX_ACTORS]; // draw order, valid from the sort to the e
 
 // screen.cpp
 void render_frame(int mode);
-// Where the logical screen lies in a window of the given size: the largest 4:3
-// picture that fits, centred. The mouse mapping and the window's scaled drawing
-// both use it, so a click lands where the cursor is drawn.
-struct ScreenFit {
-    float scale;  // window pixels per logical pixel
-    float x, y;   // the picture's top-left corner in the window
-};
-ScreenFit fit_screen(int window_width, int window_height);
 
 // depth.cpp
 void FR_merge_actors();

@@ -1,22 +1,12 @@
 // The record file user.dat: three initials, then the score as a big-endian
-// 32-bit integer. Kept free of raylib so the reader can be fuzzed on its own.
-//
-// The record is only ever a regular file. Whatever else sits at its name (a
-// directory, a FIFO, a socket, a device, a dangling link, a link loop) counts as
-// a file that cannot be opened: it is never opened for writing, written through
-// or replaced, and the record in force stays.
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
+// 32-bit integer. Kept free of raylib so the reader can be fuzzed on its own;
+// the file steps of reading and safely replacing it are the platform's
+// (record_posix.cpp).
 #include <cstdio>
-#include <cstring>
 
 #include "game_state.h"
-#include "rules/rules.h"
 #include "platform/sys.h"
+#include "rules/rules.h"
 
 namespace {
 
@@ -26,121 +16,6 @@ constexpr int record_size = 7;
 int big_endian(unsigned int b0, unsigned int b1, unsigned int b2, unsigned int b3)
 {
     return static_cast<int>((b0 << 24) + (b1 << 16) + (b2 << 8) + b3);
-}
-
-// Makes the rename itself survive a power cut; a failure here loses nothing.
-void sync_directory(const char *file)
-{
-    char dir[PATH_MAX];
-    const char *slash = std::strrchr(file, '/');
-    if (slash == nullptr) {
-        std::snprintf(dir, sizeof dir, ".");
-    } else {
-        const int len = slash == file ? 1 : static_cast<int>(slash - file);
-        std::snprintf(dir, sizeof dir, "%.*s", len, file);
-    }
-    const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-// Follows the record's name through its symbolic links to the file they end at,
-// so that file is the one replaced and the links stay. False for a dangling link,
-// a loop or a name too long; *exists says whether the file at the end is there.
-bool resolve_links(const char *path, char (&out)[PATH_MAX], struct stat *st, bool *exists)
-{
-    if (std::snprintf(out, sizeof out, "%s", path) >= static_cast<int>(sizeof out)) return false;
-    for (int hop = 0; hop <= 40; hop++) {  // the kernel's own limit on links followed
-        if (lstat(out, st) != 0) {
-            *exists = false;
-            return hop == 0 && errno == ENOENT;  // no record yet: it is made here
-        }
-        if (!S_ISLNK(st->st_mode)) {
-            *exists = true;
-            return true;
-        }
-        char link[PATH_MAX];
-        const ssize_t n = readlink(out, link, sizeof link);
-        if (n <= 0 || n >= static_cast<ssize_t>(sizeof link)) return false;
-        link[n] = '\0';
-        // A relative link is relative to the directory holding it.
-        const char *slash = std::strrchr(out, '/');
-        const int dir_len = link[0] == '/' || slash == nullptr ? 0 : static_cast<int>(slash - out) + 1;
-        char next[PATH_MAX];
-        if (std::snprintf(next, sizeof next, "%.*s%s", dir_len, out, link) >= static_cast<int>(sizeof next))
-            return false;
-        std::memcpy(out, next, sizeof next);
-    }
-    return false;
-}
-
-bool write_all_at(int fd, const unsigned char *bytes, int count)
-{
-    int done = 0;
-    while (done < count) {
-        const ssize_t n = pwrite(fd, bytes + done, static_cast<size_t>(count - done), done);
-        if (n > 0) {
-            done += static_cast<int>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A new file beside the target, so the rename that replaces it is atomic. A name
-// taken by something else (a directory, a FIFO, a link, another's file) is left
-// alone and the next one tried; a file a cut-short save of ours left is taken over,
-// so no stray temporary files pile up. -1 when the directory takes no new file.
-int create_temp(const char *target, char (&temp)[PATH_MAX])
-{
-    for (int i = 0; i < 10; i++) {
-        const int len = i == 0 ? std::snprintf(temp, sizeof temp, "%s.tmp", target)
-                               : std::snprintf(temp, sizeof temp, "%s.tmp%d", target, i);
-        if (len >= static_cast<int>(sizeof temp)) return -1;
-        for (int attempt = 0; attempt < 2; attempt++) {
-            const int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-            if (fd >= 0) return fd;
-            if (errno != EEXIST) return -1;
-            struct stat st;
-            if (attempt > 0 || lstat(temp, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
-                st.st_uid != geteuid() || unlink(temp) != 0)
-                break;
-        }
-    }
-    return -1;
-}
-
-enum Replaced { REPLACED, FAILED, NO_TEMP };
-
-// Opening the record itself for writing would empty it first; a crash or a full
-// disk before the last byte would then lose the old record. The new file gets the
-// old one's permissions, so a private record stays private.
-Replaced replace_atomically(const char *target, const unsigned char *bytes, const struct stat *old)
-{
-    char temp[PATH_MAX];
-    const int fd = create_temp(target, temp);
-    if (fd < 0) return NO_TEMP;
-    if (old != nullptr) fchmod(fd, old->st_mode & 0777);
-    bool ok = write_all_at(fd, bytes, record_size) && fsync(fd) == 0;
-    if (close(fd) != 0) ok = false;
-    if (!ok || rename(temp, target) != 0) {
-        unlink(temp);
-        return FAILED;
-    }
-    sync_directory(target);
-    return REPLACED;
-}
-
-// For a record in a directory that takes no new file: its seven bytes are
-// overwritten where they lie, never truncated first, so a write that fails
-// leaves the old bytes wherever the new ones did not land.
-bool overwrite_in_place(int fd, const unsigned char *bytes)
-{
-    return write_all_at(fd, bytes, record_size) && fsync(fd) == 0;
 }
 
 }  // namespace
@@ -164,58 +39,16 @@ void parse_high_score(const unsigned char *bytes, int count)
 
 void write_high_score()
 {
-    const char *record_file = record_path();
-    if (record_file == nullptr) return;
     unsigned char bytes[record_size];
     encode_high_score(bytes);
-
-    char target[PATH_MAX];
-    struct stat old;
-    bool exists = false;
-    if (!resolve_links(record_file, target, &old, &exists)) return;
-    int fd = -1;
-    if (exists) {
-        if (!S_ISREG(old.st_mode)) return;
-        // Also the test of the player's protection: a record the running user may
-        // not write is left alone. Checked as regular first, so no FIFO or device
-        // is ever opened, and again once open, in case it was swapped meanwhile.
-        fd = open(target, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return;
-        struct stat now;
-        if (fstat(fd, &now) != 0 || !S_ISREG(now.st_mode)) {
-            close(fd);
-            return;
-        }
-    }
-    const Replaced how = replace_atomically(target, bytes, exists ? &old : nullptr);
-    const bool saved = how == REPLACED || (how == NO_TEMP && fd >= 0 && overwrite_in_place(fd, bytes));
-    if (fd >= 0) close(fd);
-    if (saved) record_saved();
+    record_store(bytes, record_size);
 }
 
 int read_high_score()
 {
-    const char *record_file = record_path();
-    if (record_file == nullptr) return 0;
-    // Non-blocking, so a FIFO swapped in after the check cannot hang the open.
-    struct stat st;
-    if (stat(record_file, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-    const int fd = open(record_file, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return 0;
-    }
     unsigned char bytes[record_size];
-    int count = 0;
-    while (count < record_size) {
-        const ssize_t n = read(fd, bytes + count, static_cast<size_t>(record_size - count));
-        if (n > 0)
-            count += static_cast<int>(n);
-        else if (!(n < 0 && errno == EINTR))
-            break;  // the end, or an error: what is missing reads as -1
-    }
-    close(fd);
+    const int count = record_load(bytes, record_size);
+    if (count < 0) return 0;
     parse_high_score(bytes, count);
     return 1;
 }

@@ -1,8 +1,8 @@
 // The end of a round: settle the score, hold the summary until Space, and take
 // three initials when the stored record has been beaten.
 #include "game_state.h"
-#include "rules/rules.h"
 #include "host/host.h"
+#include "rules/rules.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "game_state.h"
+#include "platform/sys.h"
 #include "rules/rules.h"
-#include "host/host.h"
 
 namespace {
 

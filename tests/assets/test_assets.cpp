@@ -18,8 +18,8 @@
 
 #include "asset_run.h"
 #include "game_state.h"
-#include "raylib.h"
 #include "platform/asset_check.h"
+#include "raylib.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "asset_run.h"
-#include "raylib.h"
 #include "platform/asset_check.h"
+#include "raylib.h"
 
 TEST(FontLoad, RaylibReads95GlyphsOfBase16)
 {

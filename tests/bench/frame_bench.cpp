@@ -37,10 +37,10 @@
 #include <vector>
 
 #include "game_state.h"
-#include "render/render.h"
-#include "scenes.h"
 #include "host/host.h"
 #include "platform/sys.h"
+#include "render/render.h"
+#include "scenes.h"
 
 #ifndef VEXTORM_GAME_DIR
 #define VEXTORM_GAME_DIR "."

@@ -25,10 +25,10 @@
 
 #include "fake_assets.h"
 #include "game_state.h"
+#include "host/host.h"
 #include "raylib_double.h"
 #include "render/render.h"
 #include "scenes.h"
-#include "host/host.h"
 
 namespace {
 

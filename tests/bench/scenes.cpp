@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "game_state.h"
+#include "host/host.h"
 #include "powers/powers.h"
 #include "rules/rules.h"
-#include "host/host.h"
 #include "sim/sim.h"
 
 namespace {

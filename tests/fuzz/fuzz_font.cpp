@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "font_input.h"
+#include "platform/asset_check.h"
 #include "quiet_raylib.h"
 #include "raylib.h"
-#include "platform/asset_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -4,9 +4,9 @@
 // found, and convert without a sanitizer report.
 #include <cstdint>
 
+#include "platform/asset_check.h"
 #include "quiet_raylib.h"
 #include "raylib.h"
-#include "platform/asset_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

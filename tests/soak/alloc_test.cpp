@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "game_state.h"
+#include "host/host.h"
 #include "player.h"
 #include "raylib_double.h"
-#include "host/host.h"
 
 extern "C" {
 void *__libc_malloc(size_t);

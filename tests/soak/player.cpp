@@ -9,9 +9,9 @@
 
 #include "fake_assets.h"
 #include "game_state.h"
+#include "host/host.h"
 #include "raylib_double.h"
 #include "render/render.h"
-#include "host/host.h"
 #include "sim/sim.h"
 
 const PlayerStyle monkey_style = {240, 25, 1, 300, 40, 50, 300};

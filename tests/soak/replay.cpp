@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "game_state.h"
+#include "host/host.h"
 #include "player.h"
 #include "raylib_double.h"
-#include "host/host.h"
 
 namespace {
 

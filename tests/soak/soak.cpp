@@ -12,9 +12,9 @@
 #include <ctime>
 
 #include "game_state.h"
+#include "host/host.h"
 #include "player.h"
 #include "raylib_double.h"
-#include "host/host.h"
 
 namespace {
 

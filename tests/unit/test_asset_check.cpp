@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fake_assets.h"
-#include "record_dir.h"
 #include "platform/asset_check.h"
+#include "record_dir.h"
 
 namespace {
 

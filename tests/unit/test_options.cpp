@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
 #include "platform/sys.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sys.h"
 #include "rules/rules.h"
-#include "host/host.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "game_state.h"
+#include "host/host.h"
 #include "raylib_double.h"
 #include "render/render.h"
 #include "rules/rules.h"
-#include "host/host.h"
 
 // Puts back every global a fresh process starts with, then runs the round reset.
 void reset_game(unsigned int seed = 1);

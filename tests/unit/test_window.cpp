@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "powers/powers.h"
 #include "platform/desktop.h"
 #include "platform/sys.h"
+#include "powers/powers.h"
 #include "test_support.h"
 
 namespace {
