@@ -1,7 +1,7 @@
 // The end of a round: settle the score, hold the summary until Space, and take
 // three initials when the stored record has been beaten.
 #include "game_state.h"
-#include "host/host.h"
+#include "host/host.h"  // the round end drives its own frames
 #include "rules/rules.h"
 
 namespace {

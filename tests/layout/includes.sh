@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The layers of src/ by their includes: the host is on top and only it, and the
+# round end's own frame loops, call into it; the platform is underneath and calls
+# up into no subsystem of the game.
+#   bash tests/layout/includes.sh [SRC]     (SRC defaults to the project's src/)
+# Prints each include that runs the wrong way and exits 1 if there is any.
+set -uo pipefail
+src=${1:-$(cd "$(dirname "$0")/../../src" && pwd)}
+[ -d "$src/host" ] && [ -d "$src/platform" ] || { echo "no src/host and src/platform in $src"; exit 1; }
+bad=0
+while IFS= read -r -d '' file; do
+    rel=${file#"$src"/}
+    while IFS=: read -r line target; do
+        case "$rel" in
+            host/*) continue ;;
+            platform/*)
+                case "$target" in
+                    host/*|render/*|rules/*|sim/*|powers/*)
+                        echo "$rel:$line: the platform includes $target from above it"; bad=1 ;;
+                esac ;;
+            *)
+                if [[ $target == host/* && $rel != rules/round_end.cpp ]]; then
+                    echo "$rel:$line: includes $target from the host"; bad=1
+                fi ;;
+        esac
+    done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" | sed -E 's/^([0-9]+):.*"([^"]*)".*/\1:\2/')
+done < <(find "$src" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0)
+if [ -e "$src/shell" ]; then echo "src/shell is still there"; bad=1; fi
+exit $bad

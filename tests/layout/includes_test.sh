@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The layering check on the project's own src/, and on small trees that break it
+# one way each, so a check that passes everything is caught too.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+check="$here/includes.sh"
+fail=0
+bash "$check" || { echo "FAIL: src/ breaks the layering"; fail=1; }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+# name | file | its include | expected status
+cases=(
+    "platform up into rules|platform/sys_x.cpp|rules/rules.h|1"
+    "platform up into render|platform/vid_x.cpp|render/render.h|1"
+    "platform up into the host|platform/vid_x.cpp|host/host.h|1"
+    "render into the host|render/screen.cpp|host/host.h|1"
+    "rules into the host|rules/scoring.cpp|host/host.h|1"
+    "the round end drives its own frames|rules/round_end.cpp|host/host.h|0"
+    "the platform on the shared globals|platform/vid_x.cpp|game_state.h|0"
+    "render down into the platform|render/screen.cpp|platform/sys.h|0"
+)
+for row in "${cases[@]}"; do
+    IFS='|' read -r name file include want <<<"$row"
+    rm -rf "$tmp/src" && mkdir -p "$tmp/src/host" "$tmp/src/platform" "$tmp/src/$(dirname "$file")"
+    printf '// fixture\n#include "%s"\n' "$include" >"$tmp/src/$file"
+    bash "$check" "$tmp/src" >/dev/null
+    got=$?
+    [ "$got" = "$want" ] || { echo "FAIL: $name: status $got, expected $want"; fail=1; }
+done
+rm -rf "$tmp/src" && mkdir -p "$tmp/src/host" "$tmp/src/platform" "$tmp/src/shell"
+bash "$check" "$tmp/src" >/dev/null && { echo "FAIL: a src/shell left behind is not caught"; fail=1; }
+[ $fail = 0 ] && echo "the layers hold"
+exit $fail
