@@ -6,6 +6,7 @@
 #include "game_state.h"
 #include "host/host.h"
 #include "platform/asset_check.h"
+#include "platform/input.h"
 #include "platform/sys.h"
 #include "render/render.h"
 #include "rules/rules.h"
@@ -119,8 +120,8 @@ void post_top_score()
 
 bool wait_rule()
 {
-    if (IsKeyDown(KEY_SPACE) || IsMouseButtonPressed(MOUSE_LEFT_BUTTON)) wait_pressed = 1;
-    if (wait_pressed && !IsKeyDown(KEY_SPACE) && !IsMouseButtonDown(MOUSE_LEFT_BUTTON)) wait_released = 1;
+    if (input_key_down(KEY_SPACE) || input_button_pressed(MOUSE_LEFT_BUTTON)) wait_pressed = 1;
+    if (wait_pressed && !input_key_down(KEY_SPACE) && !input_button_down(MOUSE_LEFT_BUTTON)) wait_released = 1;
     return wait_released != 0;
 }
 

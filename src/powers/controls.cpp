@@ -1,6 +1,7 @@
 // Keyboard and mouse in play: pan, zoom, slow time, the two powers, and the
 // actor under the cursor.
 #include "game_state.h"
+#include "platform/input.h"
 #include "powers/powers.h"
 
 namespace {
@@ -37,7 +38,7 @@ void clamp_camera()
 
 void check_slow_time()
 {
-    if (IsKeyDown(KEY_RIGHT_SHIFT) || IsKeyDown(KEY_LEFT_SHIFT)) {
+    if (input_key_down(KEY_RIGHT_SHIFT) || input_key_down(KEY_LEFT_SHIFT)) {
         if (slow_time == 0) PlaySound(sfx[10]);
         slow_time = 1;
     } else {
@@ -49,7 +50,7 @@ void check_slow_time()
 
 void check_wheel()
 {
-    const int w = static_cast<int>(GetMouseWheelMove());
+    const int w = input_wheel();
     // Bounds are tested before the step, so the extremes land just past 2.0 and 0.5.
     if (w >= 1 && camera.zoom < zoom_max) {
         const float zoom = static_cast<float>(static_cast<double>(camera.zoom) + zoom_step);
@@ -68,10 +69,10 @@ void check_input()
 {
     if (game_mode >= 1) {
         // Later tests win on an axis: left beats right, down beats up.
-        if (IsKeyDown(KEY_RIGHT) || IsKeyDown(KEY_D)) cam_velocity.x = pan_speed;
-        if (IsKeyDown(KEY_LEFT) || IsKeyDown(KEY_A)) cam_velocity.x = -pan_speed;
-        if (IsKeyDown(KEY_UP) || IsKeyDown(KEY_W)) cam_velocity.y = -pan_speed;
-        if (IsKeyDown(KEY_DOWN) || IsKeyDown(KEY_S)) cam_velocity.y = pan_speed;
+        if (input_key_down(KEY_RIGHT) || input_key_down(KEY_D)) cam_velocity.x = pan_speed;
+        if (input_key_down(KEY_LEFT) || input_key_down(KEY_A)) cam_velocity.x = -pan_speed;
+        if (input_key_down(KEY_UP) || input_key_down(KEY_W)) cam_velocity.y = -pan_speed;
+        if (input_key_down(KEY_DOWN) || input_key_down(KEY_S)) cam_velocity.y = pan_speed;
     }
 
     // Friction and bounds also hold the title drift inside the city.
@@ -87,13 +88,13 @@ void check_input()
 
     const int x = static_cast<int>(mouse_cam.x);
     const int y = static_cast<int>(mouse_cam.y);
-    if (IsMouseButtonPressed(MOUSE_LEFT_BUTTON) && game_mode == 2 && b_charge >= 1) {
+    if (input_button_pressed(MOUSE_LEFT_BUTTON) && game_mode == 2 && b_charge >= 1) {
         zap(x, y);
         zap_area(x, y);
         b_charge -= 1;
     }
     // Not limited to play: a tornado sent under the tutorial scores into the round.
-    if (IsMouseButtonPressed(MOUSE_RIGHT_BUTTON) && t_charge >= 1) {
+    if (input_button_pressed(MOUSE_RIGHT_BUTTON) && t_charge >= 1) {
         whoosh(x, y);
         t_charge -= 1;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game_state.h"
+#include "platform/input.h"
 #include "platform/sys.h"
 #include "render/render.h"
 #include "rules/rules.h"
@@ -11,10 +12,7 @@ namespace {
 
 void map_mouse()
 {
-    mouse = GetMousePosition();
-    const ScreenFit fit = fit_screen(GetScreenWidth(), GetScreenHeight());
-    mouse.x = (mouse.x - fit.x) / fit.scale;
-    mouse.y = (mouse.y - fit.y) / fit.scale;
+    mouse = input_pointer();
     mouse_cam = GetScreenToWorld2D(mouse, camera);
 }
 

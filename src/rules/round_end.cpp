@@ -2,6 +2,7 @@
 // three initials when the stored record has been beaten.
 #include "game_state.h"
 #include "host/host.h"  // the round end drives its own frames
+#include "platform/input.h"
 #include "rules/rules.h"
 
 namespace {
@@ -23,14 +24,14 @@ void wait_for_space_down()
 {
     do {
         update_and_render();
-    } while (!IsKeyDown(KEY_SPACE));
+    } while (!input_key_down(KEY_SPACE));
 }
 
 void wait_for_space_up()
 {
     do {
         update_and_render();
-    } while (IsKeyDown(KEY_SPACE));
+    } while (input_key_down(KEY_SPACE));
 }
 
 // One frame of the entry; true once the third initial is in and has been shown.
@@ -54,8 +55,8 @@ bool entry_pass()
             complete = true;
         }
     }
-    if (IsKeyPressed(KEY_RIGHT) && hi_score.pos <= 1) hi_score.pos += 1;
-    if (IsKeyPressed(KEY_LEFT) && hi_score.pos != 0) hi_score.pos -= 1;
+    if (input_key_pressed(KEY_RIGHT) && hi_score.pos <= 1) hi_score.pos += 1;
+    if (input_key_pressed(KEY_LEFT) && hi_score.pos != 0) hi_score.pos -= 1;
     update_and_render();
     return complete;
 }
@@ -86,8 +87,8 @@ int get_initial()
 {
     // raylib's codes for these keys are their upper-case ASCII codes.
     for (int key = KEY_A; key <= KEY_Z; key++)
-        if (IsKeyPressed(key)) return key;
+        if (input_key_pressed(key)) return key;
     for (int key = KEY_ZERO; key <= KEY_NINE; key++)
-        if (IsKeyPressed(key)) return key;
+        if (input_key_pressed(key)) return key;
     return 0;
 }

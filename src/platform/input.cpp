@@ -1,0 +1,122 @@
+// The input layer: raylib's answers live, a replay's frames in playback.
+#include "platform/input.h"
+
+#include "platform/sys.h"
+
+const int input_keys[input_key_count] = {
+    KEY_A, KEY_B, KEY_C, KEY_D, KEY_E, KEY_F, KEY_G, KEY_H, KEY_I, KEY_J, KEY_K, KEY_L, KEY_M,
+    KEY_N, KEY_O, KEY_P, KEY_Q, KEY_R, KEY_S, KEY_T, KEY_U, KEY_V, KEY_W, KEY_X, KEY_Y, KEY_Z,
+    KEY_ZERO, KEY_ONE, KEY_TWO, KEY_THREE, KEY_FOUR, KEY_FIVE, KEY_SIX, KEY_SEVEN, KEY_EIGHT, KEY_NINE,
+    KEY_SPACE, KEY_RIGHT, KEY_LEFT, KEY_UP, KEY_DOWN, KEY_LEFT_SHIFT, KEY_RIGHT_SHIFT,
+};
+
+const InputFrame *input_playback = nullptr;
+
+namespace {
+
+bool live_panning = false;
+Vector2 live_pan = {0, 0};
+
+// The bit of a key in a frame's key states; -1 for a key the game never reads.
+int key_bit(int key)
+{
+    // Letters and digits are raylib's ASCII codes, so most keys need no search.
+    if (key >= KEY_A && key <= KEY_Z) return key - KEY_A;
+    if (key >= KEY_ZERO && key <= KEY_NINE) return 26 + key - KEY_ZERO;
+    for (int i = 36; i < input_key_count; i++)
+        if (input_keys[i] == key) return i;
+    return -1;
+}
+
+unsigned button_bit(int button)
+{
+    if (button == MOUSE_LEFT_BUTTON) return 1u;
+    if (button == MOUSE_RIGHT_BUTTON) return 2u;
+    return 0u;
+}
+
+bool bit_of(unsigned long long bits, int key)
+{
+    const int bit = key_bit(key);
+    return bit >= 0 && ((bits >> bit) & 1u) != 0;
+}
+
+}  // namespace
+
+bool input_key_down(int key)
+{
+    if (input_playback != nullptr) return bit_of(input_playback->keys_down, key);
+    return IsKeyDown(key);
+}
+
+bool input_key_pressed(int key)
+{
+    if (input_playback != nullptr) return bit_of(input_playback->keys_pressed, key);
+    return IsKeyPressed(key);
+}
+
+bool input_button_down(int button)
+{
+    if (input_playback != nullptr) return (input_playback->buttons_down & button_bit(button)) != 0;
+    return IsMouseButtonDown(button);
+}
+
+bool input_button_pressed(int button)
+{
+    if (input_playback != nullptr) return (input_playback->buttons_pressed & button_bit(button)) != 0;
+    return IsMouseButtonPressed(button);
+}
+
+int input_wheel()
+{
+    if (input_playback != nullptr) return input_playback->wheel;
+    // Several notches in one frame still make one step.
+    const int w = static_cast<int>(GetMouseWheelMove());
+    return w > 0 ? 1 : w < 0 ? -1 : 0;
+}
+
+Vector2 input_pointer()
+{
+    if (input_playback != nullptr) return input_playback->pointer;
+    Vector2 p = GetMousePosition();
+    const ScreenFit fit = fit_screen(GetScreenWidth(), GetScreenHeight());
+    p.x = (p.x - fit.x) / fit.scale;
+    p.y = (p.y - fit.y) / fit.scale;
+    return p;
+}
+
+bool input_pan(Vector2 *hand_off)
+{
+    const bool panning = input_playback != nullptr ? input_playback->panning : live_panning;
+    if (panning && hand_off != nullptr) *hand_off = input_playback != nullptr ? input_playback->pan : live_pan;
+    return panning;
+}
+
+void input_sample(InputFrame *frame)
+{
+    *frame = InputFrame{};
+    frame->pointer = input_pointer();
+    for (int b = 0; b < 2; b++) {
+        const int button = b == 0 ? MOUSE_LEFT_BUTTON : MOUSE_RIGHT_BUTTON;
+        if (input_button_down(button)) frame->buttons_down |= static_cast<unsigned char>(1u << b);
+        if (input_button_pressed(button)) frame->buttons_pressed |= static_cast<unsigned char>(1u << b);
+    }
+    frame->wheel = static_cast<signed char>(input_wheel());
+    frame->panning = input_pan(&frame->pan);
+    for (int i = 0; i < input_key_count; i++) {
+        if (input_key_down(input_keys[i])) frame->keys_down |= 1ull << i;
+        if (input_key_pressed(input_keys[i])) frame->keys_pressed |= 1ull << i;
+    }
+}
+
+void input_feed_pan(Vector2 hand_off)
+{
+    live_panning = true;
+    live_pan = hand_off;
+}
+
+void input_clear_pan()
+{
+    live_panning = false;
+    live_pan = Vector2{0, 0};
+}

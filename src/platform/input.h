@@ -1,0 +1,46 @@
+// What the game reads of the keyboard and the pointer: one thin layer over the
+// raylib input calls it makes, below the rules. Live, each query is raylib's own
+// answer; the pointer is mapped from the window onto the logical screen. A
+// replay's frames can stand in for raylib (input_playback), and the recorder
+// takes each frame as the game read it (input_sample).
+#pragma once
+
+#include "raylib.h"
+
+bool input_key_down(int key);
+bool input_key_pressed(int key);        // down now, up at the frame before
+bool input_button_down(int button);     // MOUSE_LEFT_BUTTON or MOUSE_RIGHT_BUTTON
+bool input_button_pressed(int button);
+int input_wheel();                      // one whole step: +1 toward zooming in, -1 out, 0
+Vector2 input_pointer();                // on the logical screen, in its pixels
+// A touch drag's hand-off to the camera's pan this frame, in whole world pixels
+// per frame; false when no finger drags (always, without touch).
+bool input_pan(Vector2 *hand_off);
+
+// Every key the game reads: a frame's key states are bits in this order.
+constexpr int input_key_count = 43;
+extern const int input_keys[input_key_count];  // A-Z, 0-9, Space, the arrows, the shifts
+
+// One frame's input as the game reads it: what input_sample takes from raylib,
+// and what a replay plays back.
+struct InputFrame {
+    Vector2 pointer;                 // input_pointer()
+    unsigned char buttons_down;      // bit 0 left, bit 1 right
+    unsigned char buttons_pressed;
+    signed char wheel;               // input_wheel()
+    bool panning;                    // input_pan() answered true, with pan
+    Vector2 pan;
+    unsigned long long keys_down;    // bit i for input_keys[i]
+    unsigned long long keys_pressed;
+};
+
+// The answers the live layer gives now, all of them at once.
+void input_sample(InputFrame *frame);
+
+// While set, every query answers from this frame instead of raylib.
+extern const InputFrame *input_playback;
+
+// The platform's touch layer hands in the drag of the frame to come; cleared
+// with input_clear_pan once that frame has read it.
+void input_feed_pan(Vector2 hand_off);
+void input_clear_pan();
