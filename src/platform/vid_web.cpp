@@ -1,8 +1,36 @@
 // The browser's canvas: the logical screen is the canvas's own 1280 x 960 pixels,
 // and the page scales the canvas to the window (web/page.js). Emscripten gives the
 // pointer in canvas pixels, so the game sees its screen at scale 1.
+#include <emscripten.h>
+
 #include "game_state.h"
 #include "platform/sys.h"
+
+namespace {
+
+// Game frames drawn so far; the page and the tests count frames by it, not by time.
+int frames_drawn = 0;
+
+// What the page may read of the game, once a frame: Module.vextorm.
+void publish_frame()
+{
+    frames_drawn++;
+    EM_ASM(
+        {
+            const v = Module.vextorm || (Module.vextorm = {});
+            v.frame = $0;
+            v.game_mode = $1;
+            v.game_over = $2;
+            v.zoom = $3;
+            v.target_x = $4;
+            v.target_y = $5;
+            v.b_charge = $6;
+            v.t_charge = $7;
+        },
+        frames_drawn, game_mode, game_over, camera.zoom, camera.target.x, camera.target.y, b_charge, t_charge);
+}
+
+}  // namespace
 
 bool vid_open()
 {
@@ -15,8 +43,13 @@ bool vid_open()
 
 void vid_begin_frame() { BeginDrawing(); }
 
-// raylib's EndDrawing also yields to the browser until the next frame is due
-// (web/raylib-web.patch).
-void vid_end_frame() { EndDrawing(); }
+// Published before EndDrawing, which yields to the browser until the next frame
+// is due (web/raylib-web.patch): while the game waits, the page sees this frame's
+// number and state.
+void vid_end_frame()
+{
+    publish_frame();
+    EndDrawing();
+}
 
 bool vid_gles() { return true; }
