@@ -55,6 +55,9 @@ bool vid_open();
 void vid_begin_frame();
 // Shows the logical screen in the window and ends the frame (input is polled here).
 void vid_end_frame();
+// Whether the game draws its own cursor this frame: always on the desktop; in
+// the browser not while the player uses touch, until the mouse moves again.
+bool vid_cursor_shown();
 // True when the window's GL is OpenGL ES 2 (WebGL 1), whose shaders are GLSL 100;
 // false for desktop GL, whose shaders are GLSL 330.
 bool vid_gles();

@@ -144,3 +144,6 @@ void vid_end_frame()
 }
 
 bool vid_gles() { return false; }
+
+// A desktop is played with a mouse.
+bool vid_cursor_shown() { return true; }

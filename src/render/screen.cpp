@@ -73,6 +73,6 @@ void render_frame(int mode)
     if (mode == 2) draw_top_hud();
     draw_bulletin();
 
-    DrawTextureV(cursor, mouse, WHITE);
+    if (vid_cursor_shown()) DrawTextureV(cursor, mouse, WHITE);
     vid_end_frame();
 }

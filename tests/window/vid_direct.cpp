@@ -17,3 +17,5 @@ void vid_begin_frame() { BeginDrawing(); }
 void vid_end_frame() { EndDrawing(); }
 
 bool vid_gles() { return false; }
+
+bool vid_cursor_shown() { return true; }
