@@ -16,6 +16,7 @@ import sys
 import tempfile
 import time
 
+import touch_lib
 from cdp import Browser, Failure, Server, check, log
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -395,9 +396,10 @@ IDB_RECORD = """(async () => {
 })()"""
 
 
-def summary_showing(b, path):
-    b.frame(path)
-    return num("e2e_colour_share", path, 300, 340, 680, 80, 255, 203, 0, "12%") > 0.02
+# Every mouse and key event the page is sent, for a round played by touch alone.
+MOUSE_AND_KEYS = """(() => { window.__mouse_and_keys = [];
+  for (const type of ['mousedown', 'mouseup', 'mousemove', 'click', 'contextmenu', 'wheel', 'keydown', 'keyup'])
+    window.addEventListener(type, e => { if (e.isTrusted) __mouse_and_keys.push(type); }, true); })()"""
 
 
 def test_round(tmp):
@@ -411,8 +413,12 @@ def test_round(tmp):
 
 
 def round_and_restart(tmp, server):
+    """One round on a phone held sideways, played by touch alone with the real
+    thresholds: a long wait on the title, strikes, a tornado, slow time and a
+    zoom step by pinch, then the initials on the letter panel."""
     profile = os.path.join(tmp, "profile")
     with Session(tmp, profile=profile, server=server) as (b, url):
+        b.touch_screen(*touch_lib.PHONE)
         b.open(url)
         # Three bytes, as the desktop round test: the missing score bytes read as -1
         # each, so any score beats it. Written into the store the game mounts, then
@@ -426,35 +432,64 @@ def round_and_restart(tmp, server):
               contents: new Uint8Array([81, 81, 81])}, '/vextorm/user.dat');
             t.oncomplete = ok; t.onerror = () => no(t.error); });
           db.close(); return true; })()""", await_promise=True)
+        b.call("Page.addScriptToEvaluateOnNewDocument", source=MOUSE_AND_KEYS)
         b.open(url)
-        time.sleep(2)
-        enter_play(b)
+        time.sleep(30)  # the title drifts on its own for a while
+        touch_lib.enter_play_by_touch(b)
         started = time.monotonic()
         for x in (300, 500, 700, 900):
-            b.click(x, 540)
-            time.sleep(0.3)
-        poll = os.path.join(tmp, "poll.png")
-        while not summary_showing(b, poll):
+            touch_lib.tap(b, x, 540)
+            touch_lib.wait_frames(b, 10)
+        s = touch_lib.wait_state(b, lambda s: s["t_charge"] >= 1, "no tornado ready")
+        touch_lib.long_press(b, 640, 500, 1.5)
+        touch_lib.wait_state(b, lambda t: t["t_charge"] < s["t_charge"], "a long press sent no tornado", 20)
+        slow = b.js("(r => [r.left + r.width / 2, r.top + r.height / 2])"
+                    "(document.getElementById('touch-slow').getBoundingClientRect())")
+        b.finger_down(9, *slow)
+        touch_lib.wait_state(b, lambda s: s["slow_time"] == 1, "the slow-time button did not slow time", 20)
+        time.sleep(2)
+        b.finger_up(9)
+        touch_lib.wait_state(b, lambda s: s["slow_time"] == 0, "slow time did not end with the button", 20)
+        left, top, w, h = touch_lib.canvas_rect(b)
+        zoom = touch_lib.zoom_to(b, (left + w / 2, top + h / 2), 1.1)
+        check(abs(zoom - 1.1) < 0.001, "a pinch did not zoom one step in: %.4f" % zoom)
+        touch_lib.log_state(b, "the round's moves made")
+
+        while touch_lib.state(b)["game_over"] == 0:
             check(b.js("document.body.dataset.state") == "running", "the game stopped during the round")
             check(time.monotonic() - started < 900, "no summary screen within 15 minutes")
             time.sleep(5)
         log("summary after %.0f s of play" % (time.monotonic() - started))
+        poll = os.path.join(tmp, "summary.png")
+        b.frame(poll)
+        check(num("e2e_colour_share", poll, 300, 340, 680, 80, 255, 203, 0, "12%") > 0.02, "no summary on the screen")
 
-        b.key("space")
-        time.sleep(1)
-        initials = b.frame(os.path.join(tmp, "initials.png"))
-        share = num("e2e_colour_share", initials, 300, 340, 680, 80, 255, 203, 0, "12%")
-        check(share < 0.02, "the summary is still up after Space")
-        yellow = num("e2e_colour_share", initials, 340, 330, 600, 200, 253, 249, 0, "12%")
-        check(yellow > 0.005, "no initials places on the screen")
-        b.type("abc")
-        time.sleep(3)  # the two-second pause, then the record is written and the next title begins
-        stored = b.js(IDB_RECORD, await_promise=True)
+        # A tap is Space on the summary; the record was beaten, so the initials follow.
+        touch_lib.tap(b, 640, 480)
+        touch_lib.wait_state(b, lambda s: s["game_over"] == 2, "a tap did not leave the summary", 30)
+        check(b.js("getComputedStyle(document.getElementById('touch-keys')).display !== 'none'"),
+              "no letter panel for the initials")
+        for letter in "ABC":
+            touch_lib.tap_element(b, '.touch-key[data-key="%d"]' % ord(letter))
+        # The two-second pause, then the record is written and the next title begins.
+        touch_lib.wait_state(b, lambda s: s["game_over"] == 0, "the initials screen did not end", 60)
+        deadline = time.monotonic() + 30
+        while True:
+            stored = b.js(IDB_RECORD, await_promise=True)
+            if stored or time.monotonic() > deadline:
+                break
+            time.sleep(0.5)
         log("stored in IndexedDB: %s" % stored)
         check(stored and len(stored) == 7, "no 7-byte record in IndexedDB: %s" % stored)
         check(bytes(stored[:3]) == b"ABC", "the record does not start with ABC: %s" % stored)
         score = int.from_bytes(bytes(stored[3:]), "big")
         check(0 <= score <= 99999999, "stored score %d out of range" % score)
+
+        sent = {m: n for m, n in b.sent.items() if m.startswith("Input.")}
+        seen = b.js("window.__mouse_and_keys")
+        log("input sent: %s; mouse and key events on the page: %d" % (sent, len(seen)))
+        check(set(sent) == {"Input.dispatchTouchEvent"}, "the round was not played by touch alone: %s" % sent)
+        check(not seen, "the page saw mouse or key events: %s" % seen[:5])
 
     # The same profile in a new browser: the record comes back from IndexedDB and the
     # title's ticker shows it, as the desktop build shows the same file.
@@ -475,8 +510,8 @@ def round_and_restart(tmp, server):
     # The same text lines up exactly (0 here); another record's digits and initials do not.
     check(same < 1.0 and other > same + 1.5, "the title after the restart does not show the saved record "
           "(%.2f against the same record, %.2f against the built-in one)" % (same, other))
-    print("web round: summary, initials ABC and score %d stored in IndexedDB, shown on the title after a restart"
-          % score)
+    print("web round: played by touch alone; summary, initials ABC and score %d stored in IndexedDB, shown on the "
+          "title after a restart" % score)
 
 
 TESTS = {"page": test_page, "no_webgl": test_no_webgl, "powers": test_powers, "round": test_round}

@@ -1,0 +1,417 @@
+#!/usr/bin/env python3
+"""Touch play in headless Chromium with touch emulation, through the DevTools
+protocol (cdp.py): the page's touch layer (web/touch.js) on a phone held sideways,
+a phone held upright and a tablet. Short stretches of play, read back from what
+the game publishes (Module.vextorm) and from its frames.
+
+    touch_test.py phone|portrait|tablet
+
+Needs VEXTORM_GAME_DIR (the native game directory) and VEXTORM_BUILD_DIR (the build
+directory, whose web/site the web build wrote; bash scripts/web.sh --build).
+"""
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+from cdp import Failure, check, log
+from touch_lib import (PHONE, PORTRAIT, TABLET, canvas_rect, difference, enter_play_by_touch, frames_until,
+                       log_state, long_press, new_white_centroid, page_point, pinch, settings_script, state, tap,
+                       tap_element, wait_frames, wait_state, zoom_to)
+from web_test import AUDIO_WATCH, GFX, Session, audio_states, num
+
+ARROW = os.path.join(GFX, "arrow_4x.png")
+
+# Thresholds long enough that a loaded machine's late touches still tap: DevTools
+# delivers each touch only once the page has taken the one before.
+SLOW_MACHINE = dict(hold_ms=1200)
+
+# requestFullscreen noted and never settled: the page stays the size the test makes
+# it. A wake lock granted and noted, let go when the page is hidden, as browsers do.
+FULLSCREEN_NOTED = """(() => { window.__fullscreen_asked = 0;
+  Element.prototype.requestFullscreen = function () { window.__fullscreen_asked++; return new Promise(() => {}); };
+  window.__wake_asked = 0;
+  Object.defineProperty(navigator, 'wakeLock', {value: {request: () => { __wake_asked++;
+    const lock = new EventTarget();
+    document.addEventListener('visibilitychange', () => lock.dispatchEvent(new Event('release')), {once: true});
+    return Promise.resolve(lock); }}});
+})()"""
+
+# The page hidden, then shown again, as when the player switches apps.
+HIDE_AND_SHOW = """(() => { for (const state of ['hidden', 'visible']) {
+  Object.defineProperty(document, 'visibilityState', {value: state, configurable: true});
+  document.dispatchEvent(new Event('visibilitychange')); } })()"""
+
+# Everything the first tap asks for, refused.
+ALL_REFUSED = """(() => { const no = () => Promise.reject(new DOMException('refused', 'NotAllowedError'));
+  window.__refused = [];
+  Element.prototype.requestFullscreen = function () { __refused.push('fullscreen'); return no(); };
+  if (screen.orientation) screen.orientation.lock = () => { __refused.push('orientation'); return no(); };
+  Object.defineProperty(navigator, 'wakeLock', {value: {request: () => { __refused.push('wake'); return no(); }}});
+})()"""
+
+# Every page error, for a test to find none.
+ERRORS = """(() => { window.__errors = [];
+  window.addEventListener('error', e => __errors.push(String(e.message)));
+  window.addEventListener('unhandledrejection', e => __errors.push('unhandled: ' + e.reason));
+})()"""
+
+
+def touch_session(tmp, size, *scripts):
+    """A page on a touch screen of size, with scripts run before the page's own."""
+    s = Session(tmp)
+    b = s.browser
+    b.touch_screen(*size)
+    for source in (ERRORS,) + scripts:
+        b.call("Page.addScriptToEvaluateOnNewDocument", source=source)
+    return s
+
+
+def arrow_mae(frame, x, y):
+    """How far the frame at (x, y) is from the drawn cursor: below 0.03 where it is drawn."""
+    return min(num("e2e_asset_mae", frame, max(0, round(x) + dx), max(0, round(y) + dy), ARROW, 0, 0, 36, 56, 1)
+               for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+
+
+def scale_during(b, fn):
+    """Runs fn while the page's zoom is sampled every animation frame; the largest seen."""
+    b.js("window.__scales = []; (function watch() { if (!window.__scales) return;"
+         " __scales.push(visualViewport.scale); requestAnimationFrame(watch); })()")
+    fn()
+    time.sleep(0.3)
+    return b.js("(s => { window.__scales = null; return Math.max(...s, visualViewport.scale); })(window.__scales)")
+
+
+def no_page_errors(b):
+    errors = b.js("window.__errors")
+    check(not errors, "the page had errors: %s" % errors[:3])
+
+
+# ---------------------------------------------------------------------- the phone, sideways
+def test_phone(tmp):
+    with touch_session(tmp, PHONE, AUDIO_WATCH, FULLSCREEN_NOTED, settings_script(first_tap_ms=60000, **SLOW_MACHINE)) \
+            as (b, url):
+        b.open(url)
+        wait_frames(b, 5)
+        page_rules(b, tmp)
+        first_tap_waits_for_the_resize(b)
+        enter_play_by_touch(b)
+        cursor_comes_back_with_the_mouse(b, tmp)
+        a_drag_pans_by_the_finger(b)
+        taps_strike_under_the_finger(b, tmp)
+        a_long_press_sends_one_tornado(b, tmp)
+        pinches_zoom_in_whole_steps(b)
+        slow_time_button(b)
+        touchcancel_lets_go(b)
+        no_page_errors(b)
+    print("web touch phone: page rules, first tap after the resize, drag, bolts under the finger, tornado, "
+          "pinch zoom, slow time, touchcancel")
+
+
+def page_rules(b, tmp):
+    looks = b.js("""(() => { const r = {};
+      for (const el of [document.documentElement, document.body]) { const s = getComputedStyle(el);
+        r[el.tagName] = [s.touchAction, s.overscrollBehaviorX, s.overscrollBehaviorY, s.userSelect]; }
+      const e = new Event('gesturestart', {cancelable: true}); document.dispatchEvent(e);
+      r.gesture_cancelled = e.defaultPrevented; return r; })()""")
+    log("page: %s" % looks)
+    for tag in ("HTML", "BODY"):
+        check(looks[tag] == ["none", "none", "none", "none"], "%s lets touch scroll, zoom or select: %s" %
+              (tag, looks[tag]))
+    check(looks["gesture_cancelled"], "gesturestart is not cancelled")
+
+    # A phone shows no arrow at the top-left corner before its first touch.
+    m = arrow_mae(b.frame(os.path.join(tmp, "no-touch-yet.png")), 0, 0)
+    check(m > 0.05, "the drawn arrow is at the corner before the first touch (MAE %.4f)" % m)
+
+    # A pinch on a black bar zooms neither the page nor, on the title, the game.
+    left, top, w, h = canvas_rect(b)
+    check(left > 100, "no black bar beside the picture on the phone: canvas at %s" % left)
+    largest = scale_during(b, lambda: pinch(b, (left / 2, 200), 40, 300))
+    check(largest == 1, "a pinch on the black bar zoomed the page to %.2f" % largest)
+    check(b.js("[scrollX, scrollY]") == [0, 0], "the page scrolled")
+    check(state(b)["game_mode"] == 0, "a pinch left the title")
+
+
+def first_tap_waits_for_the_resize(b):
+    before = state(b)
+    check(before["game_mode"] == 0, "not on the title: %s" % before)
+    px, py = page_point(b, 640, 480)
+    b.tap(px, py)
+    check(b.js("window.__fullscreen_asked") == 1, "the first tap did not ask for fullscreen")
+    wait_frames(b, 20)
+    check(state(b)["game_mode"] == 0 and state(b)["frame"] > before["frame"],
+          "the first tap acted before the page was resized")
+    # The page goes to its new size: the tap lands where the canvas is now.
+    b.touch_screen(800, 390)
+    s = wait_state(b, lambda s: s["game_mode"] == 1, "the first tap did not act after the resize")
+    left, top, w, h = canvas_rect(b)
+    want = ((px - left) * 1280 / w, (py - top) * 960 / h)
+    log("first tap at page (%.0f, %.0f): pointer (%.1f, %.1f), on the resized canvas (%.1f, %.1f)" %
+        (px, py, s["mouse_x"], s["mouse_y"], want[0], want[1]))
+    check(abs(s["mouse_x"] - want[0]) <= 1 and abs(s["mouse_y"] - want[1]) <= 1,
+          "the first tap was not placed on the resized page")
+    check("running" in audio_states(b), "the sound did not start on the first touchend: %s" % audio_states(b))
+    b.touch_screen(*PHONE)
+    wait_frames(b, 5)
+    # The wake lock, asked for with the first tap, is asked for again once the page is back.
+    check(b.js("window.__wake_asked") == 1, "the first tap did not ask to keep the screen awake")
+    b.js(HIDE_AND_SHOW)
+    wait_frames(b, 2)
+    check(b.js("window.__wake_asked") == 2, "the wake lock was not asked for again when the page came back")
+
+
+def cursor_comes_back_with_the_mouse(b, tmp):
+    s = state(b)
+    m = arrow_mae(b.frame(os.path.join(tmp, "touch-cursor.png")), s["mouse_x"], s["mouse_y"])
+    check(m > 0.05, "the drawn cursor shows while touch is used (MAE %.4f)" % m)
+    px, py = page_point(b, 900, 300)
+    b.move(px, py)
+    wait_frames(b, 3)
+    s = state(b)
+    m = arrow_mae(b.frame(os.path.join(tmp, "mouse-cursor.png")), s["mouse_x"], s["mouse_y"])
+    check(m < 0.03, "the drawn cursor does not come back on a mouse move (MAE %.4f)" % m)
+    # And hides again on the next touch (one on the black bar, which does nothing).
+    b.tap(20, 20)
+    wait_frames(b, 3)
+    m = arrow_mae(b.frame(os.path.join(tmp, "touch-again.png")), s["mouse_x"], s["mouse_y"])
+    check(m > 0.05, "the drawn cursor stays after a touch (MAE %.4f)" % m)
+
+
+def a_drag_pans_by_the_finger(b):
+    # The charges full, so any spent shows.
+    full = wait_state(b, lambda s: s["b_charge"] == 6 and s["t_charge"] == 4, "the charges did not fill", 120)
+    left, top, w, h = canvas_rect(b)
+    per_css = 1280 / w / full["zoom"]
+    x0, y0 = page_point(b, 900, 700)
+    b.finger_down(0, x0, y0)
+    wait_frames(b, 2)
+    start = state(b)
+    worst = 0
+    # Up and to the left, so the view moves down and right, away from the city's corner.
+    # Past the slop at once, since a finger within it may still tap.
+    for i in range(1, 13):
+        dx, dy = -12 - 7.3 * i, -4.1 * i
+        b.finger_move(0, x0 + dx, y0 + dy)
+        wait_frames(b, 2)
+        s = state(b)
+        want = (start["target_x"] - dx * per_css, start["target_y"] - dy * per_css)
+        worst = max(worst, abs(s["target_x"] - want[0]), abs(s["target_y"] - want[1]))
+    log("drag of %.0f x %.0f CSS px: the view at most %.2f world px from the finger" % (dx, dy, worst))
+    check(worst <= 1, "the view strayed %.2f world pixels from the finger" % worst)
+    wait_frames(b, 3)
+    b.finger_up(0)
+    time.sleep(1)
+    a = state(b)
+    wait_frames(b, 3)
+    c = state(b)
+    check((a["target_x"], a["target_y"]) == (c["target_x"], c["target_y"]),
+          "the view still moves a second after the drag: %s -> %s" % (a, c))
+    check((c["b_charge"], c["t_charge"]) == (6, 4), "a drag spent a charge: %s" % c)
+
+
+def bolt_near(b, tmp, name, x, y):
+    """Taps (x, y) and returns where the bolt's landing flash came down: its centre
+    lies 24 pixels above the strike point."""
+    px, py = page_point(b, x, y)
+    b.finger_down(0, px, py)
+    wait_frames(b, 2)  # the pointer is there, and any thought bubble it shows
+    before = b.frame(os.path.join(tmp, name + "-before.png"))
+    charges = state(b)["b_charge"]
+    b.finger_up(0)
+    # Its rows only: the stroke above would pull the centre up.
+    box = (x - 100, y - 24 - 16, 200, 32)
+    found = frames_until(b, os.path.join(tmp, name + "-%d.png"), lambda f: new_white_centroid(before, f, box),
+                         lambda c: c is not None)
+    check(state(b)["b_charge"] == charges - 1, "a tap at (%d, %d) did not spend one strike" % (x, y))
+    check(found is not None, "no bolt came down near (%d, %d)" % (x, y))
+    return found[0], found[1] + 24
+
+
+def taps_strike_under_the_finger(b, tmp):
+    wait_state(b, lambda s: s["b_charge"] >= 3, "no strikes ready")
+    a = bolt_near(b, tmp, "bolt-a", 320, 700)
+    wait_frames(b, 30)
+    bx, by = bolt_near(b, tmp, "bolt-b", 1000, 380)
+    log("bolts: A at (%.1f, %.1f) for (320, 700); B at (%.1f, %.1f) for (1000, 380)" % (a + (bx, by)))
+    check(abs(bx - 1000) <= 5 and abs(by - 380) <= 5, "the second bolt fell at (%.1f, %.1f), not under the "
+          "finger at (1000, 380)" % (bx, by))
+
+
+def a_long_press_sends_one_tornado(b, tmp):
+    wait_state(b, lambda s: s["t_charge"] >= 2, "no tornado ready", 60)
+    s = state(b)
+    before = b.frame(os.path.join(tmp, "tornado-before.png"))
+    long_press(b, 400, 650, 2.0)
+    wait_frames(b, 4)
+    after = b.frame(os.path.join(tmp, "tornado-after.png"))
+    t = state(b)
+    check(t["t_charge"] == s["t_charge"] - 1, "a long press took %d tornado charges" % (s["t_charge"] - t["t_charge"]))
+    check(t["b_charge"] >= s["b_charge"], "a long press struck lightning")
+    # The funnel rises from the finger: the column above it changed, far more than one as wide elsewhere.
+    near = difference(before, after, (400 - 90, 650 - 280, 180, 300))
+    far = difference(before, after, (1000 - 90, 650 - 280, 180, 300))
+    log("tornado: column above the finger changed %.4f, one as wide elsewhere %.4f" % (near, far))
+    check(near > 3 * far and near > 0.03, "no tornado rose at the finger (%.4f against %.4f)" % (near, far))
+
+    # A short tap: a bolt, and no tornado.
+    wait_state(b, lambda s: s["b_charge"] >= 1, "no strike ready")
+    s = state(b)
+    tap(b, 700, 500)
+    wait_frames(b, 4)
+    t = state(b)
+    check(t["b_charge"] == s["b_charge"] - 1 and t["t_charge"] == s["t_charge"],
+          "a short tap did not make one bolt and no tornado: %s -> %s" % (s, t))
+
+
+def pinches_zoom_in_whole_steps(b):
+    left, top, w, h = canvas_rect(b)
+    centre = (left + w / 2, top + h / 2)
+    scales = []
+    zoom_in = [None]
+    scales.append(scale_during(b, lambda: zoom_in.__setitem__(0, zoom_to(b, centre, 2.0))))
+    zoom_out = [None]
+    scales.append(scale_during(b, lambda: zoom_out.__setitem__(0, zoom_to(b, centre, 1.0))))
+    log("pinch: zoom %.7f then %.7f; the page's scale at most %s" % (zoom_in[0], zoom_out[0], max(scales)))
+    check(abs(zoom_in[0] - 2.0) < 0.001, "pinching out did not reach zoom 2.0: %.4f" % zoom_in[0])
+    check(abs(zoom_out[0] - 1.0) < 0.001, "pinching in did not come back to zoom 1.0: %.4f" % zoom_out[0])
+    # In play too, a pinch on the black bar zooms the game, never the page.
+    largest = scale_during(b, lambda: pinch(b, (left / 2, 200), 40, 200))
+    check(max(scales + [largest]) == 1, "a pinch zoomed the page: %s" % (scales + [largest]))
+    wait_frames(b, 6)
+    zoom_to(b, centre, 1.0)
+
+
+def slow_time_button(b):
+    left, top, w, h = canvas_rect(b)
+    r = b.js("(s => s.hidden ? null : s.getBoundingClientRect().toJSON())(document.getElementById('touch-slow'))")
+    check(r is not None, "no slow-time button in play after touch was used")
+    check(r["right"] <= left and r["bottom"] <= 390, "the slow-time button is not in the black bar: %s" % r)
+    sx, sy = r["x"] + r["width"] / 2, r["y"] + r["height"] / 2
+    b.finger_down(9, sx, sy)
+    wait_state(b, lambda s: s["slow_time"] == 1, "holding the slow-time button did not slow time", 20)
+    # Another finger strikes while it is held, and two more pinch.
+    wait_state(b, lambda s: s["b_charge"] >= 1, "no strike ready")
+    s = state(b)
+    tap(b, 640, 600, ident=1)
+    wait_state(b, lambda t: t["b_charge"] == s["b_charge"] - 1, "a tap did not strike while slow time was held", 20)
+    zoom = state(b)["zoom"]
+    pinch(b, (left + w / 2, top + h / 2), 60, 100)
+    wait_state(b, lambda t: t["zoom"] > zoom + 0.05, "two fingers did not pinch while slow time was held", 20)
+    check(state(b)["slow_time"] == 1, "slow time let go while the button was held")
+    b.finger_up(9)
+    wait_state(b, lambda s: s["slow_time"] == 0, "letting go of the slow-time button did not end slow time", 20)
+    zoom_to(b, (left + w / 2, top + h / 2), 1.0)
+
+
+def touchcancel_lets_go(b):
+    r = b.js("document.getElementById('touch-slow').getBoundingClientRect().toJSON()")
+    b.finger_down(9, r["x"] + r["width"] / 2, r["y"] + r["height"] / 2)
+    wait_state(b, lambda s: s["slow_time"] == 1, "the slow-time button did not slow time", 20)
+    s = state(b)
+    px, py = page_point(b, 640, 500)
+    b.finger_down(1, px, py)
+    wait_frames(b, 2)
+    b.touch_cancel()
+    wait_state(b, lambda t: t["slow_time"] == 0, "a touchcancel left slow time held", 20)
+    wait_frames(b, 4)
+    check(state(b)["b_charge"] >= s["b_charge"], "a cancelled touch struck")
+    # Nothing is left down: the next tap strikes.
+    wait_state(b, lambda s: s["b_charge"] >= 1, "no strike ready")
+    s = state(b)
+    tap(b, 640, 500)
+    wait_state(b, lambda t: t["b_charge"] == s["b_charge"] - 1, "the tap after a touchcancel did not strike", 20)
+
+
+# ---------------------------------------------------------------------- the phone, upright
+def test_portrait(tmp):
+    with touch_session(tmp, PORTRAIT, settings_script(**SLOW_MACHINE)) as (b, url):
+        b.open(url)
+        wait_frames(b, 5)
+        turn = "!document.getElementById('touch-turn').hidden"
+        check(b.js(turn), "no request to turn the device on an upright phone")
+        log("portrait overlay: %r" % b.js("document.getElementById('touch-turn').innerText"))
+        b.touch_screen(*PHONE)
+        wait_frames(b, 2)
+        check(not b.js(turn), "the request to turn the device stays once it is sideways")
+        b.touch_screen(*PORTRAIT)
+        wait_frames(b, 2)
+        check(b.js(turn), "no request to turn the device when it is upright again")
+        # A tap on the picture behind does nothing while the overlay is up.
+        tap(b, 640, 480)
+        wait_frames(b, 10)
+        check(state(b)["game_mode"] == 0, "a tap through the overlay reached the game")
+        tap_element(b, "#touch-anyway")
+        check(not b.js(turn), "'Play anyway' did not take the overlay away")
+        enter_play_by_touch(b)
+        # The slow-time button sits in the black bar below the picture.
+        left, top, w, h = canvas_rect(b)
+        r = b.js("document.getElementById('touch-slow').getBoundingClientRect().toJSON()")
+        check(r["top"] >= top + h, "the slow-time button is not in the bar below the picture: %s" % r)
+        s = state(b)
+        tap(b, 640, 600)
+        wait_state(b, lambda t: t["b_charge"] == s["b_charge"] - 1, "a tap in play did not strike", 20)
+        no_page_errors(b)
+    print("web touch portrait: the overlay asks to turn the device; 'Play anyway' plays")
+
+
+# ---------------------------------------------------------------------- the tablet
+def test_tablet(tmp):
+    # The real thresholds, and fullscreen, the orientation lock and the wake lock refused.
+    with touch_session(tmp, TABLET, ALL_REFUSED) as (b, url):
+        b.open(url)
+        wait_frames(b, 5)
+        check(b.js("document.getElementById('touch-slow').hidden || "
+                   "getComputedStyle(document.getElementById('touch-slow')).display === 'none'"),
+              "the slow-time button shows before touch was used")
+        tap(b, 640, 480)
+        wait_state(b, lambda s: s["game_mode"] == 1, "the first tap did not act with fullscreen refused", 20)
+        refused = b.js("window.__refused")
+        log("refused: %s" % refused)
+        check("fullscreen" in refused and "wake" in refused, "the first tap did not ask for fullscreen and the "
+              "wake lock: %s" % refused)
+        enter_play_by_touch(b)
+        # No black bars at 4:3: the button lies over the picture's corner.
+        left, top, w, h = canvas_rect(b)
+        r = b.js("document.getElementById('touch-slow').getBoundingClientRect().toJSON()")
+        check(r["left"] >= left and r["bottom"] <= top + h and r["left"] < left + w / 4 and r["top"] > top + h / 2,
+              "the slow-time button is not over the picture's lower left corner: %s" % r)
+        wait_state(b, lambda s: s["b_charge"] >= 1 and s["t_charge"] >= 1, "no charges ready", 30)
+        s = state(b)
+        tap(b, 500, 500)
+        wait_frames(b, 4)
+        t = state(b)
+        check(t["b_charge"] == s["b_charge"] - 1 and t["t_charge"] == s["t_charge"],
+              "a tap did not strike once with no tornado: %s -> %s" % (s, t))
+        long_press(b, 800, 600, 1.5)
+        wait_frames(b, 4)
+        u = state(b)
+        check(u["t_charge"] == t["t_charge"] - 1 and u["b_charge"] >= t["b_charge"],
+              "a long press did not send one tornado and no bolt: %s -> %s" % (t, u))
+        no_page_errors(b)
+    print("web touch tablet: real thresholds, fullscreen and locks refused, tap and long press")
+
+
+TESTS = {"phone": test_phone, "portrait": test_portrait, "tablet": test_tablet}
+
+
+def main():
+    if len(sys.argv) != 2 or sys.argv[1] not in TESTS:
+        sys.exit("usage: touch_test.py %s" % "|".join(TESTS))
+    tmp = tempfile.mkdtemp(prefix="vextorm-touch.")
+    try:
+        check(os.path.isdir(GFX), "set VEXTORM_GAME_DIR to the directory holding gfx/ and sfx/")
+        TESTS[sys.argv[1]](tmp)
+    except Failure as e:
+        print("FAIL: %s" % e, file=sys.stderr)
+        print("(pictures kept in %s)" % tmp, file=sys.stderr)
+        sys.exit(1)
+    if os.environ.get("WEB_KEEP"):
+        log("kept %s" % tmp)
+    else:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
