@@ -10,9 +10,9 @@
 "use strict";
 
 (function () {
-  // The gesture thresholds. A page may override them through
-  // window.vextorm_touch_settings before this file runs (tests do: DevTools
-  // delivers touches late on a loaded machine).
+  // The gesture thresholds. A page may override them through the object
+  // window.vextorm_touch_settings, before this file runs or while it plays (tests
+  // do: DevTools delivers touches late on a loaded machine).
   const THRESHOLDS = {
     hold_ms: 450,       // held this long without moving: a long press; released sooner: a tap
     slop_px: 10,        // CSS pixels a finger may wander and still tap or hold
@@ -88,14 +88,16 @@
   // cancel(), positions in CSS pixels of the page; where is "canvas", "outside" (a
   // black bar), "slow" (the slow-time button), a key code (the letter panel) or
   // "none". between_frames() runs once after every game frame.
+  // settings: thresholds to override; the object is read as the game plays.
   function make_recogniser(env, settings) {
-    const t = Object.assign({}, THRESHOLDS, settings || {});
+    const t = settings || {};
+    for (const name in THRESHOLDS) if (!(name in t)) t[name] = THRESHOLDS[name];
     const steps = make_steps(env.frame, env.out);
     const fingers = new Map();
     let slow_fingers = 0;
     let pinch = null;
     let drag = null;
-    let ring = false;
+    let ring_shown = false;
 
     function to_canvas(x, y) {
       const r = env.rect();
@@ -120,8 +122,8 @@
       hide_ring();
     }
     function hide_ring() {
-      if (ring) env.ring(null);
-      ring = false;
+      if (ring_shown) env.ring(null);
+      ring_shown = false;
     }
 
     // A press and its release, for a tap or a long press at the finger's point.
@@ -195,7 +197,7 @@
         const s = env.state();
         if (in_play(s) && s.t_charge >= 1) {
           env.ring(x, y);
-          ring = true;
+          ring_shown = true;
         }
         return;
       }
@@ -302,7 +304,7 @@
       pan();
     }
 
-    return { down, move, up, cancel, between_frames, pump: steps.pump, thresholds: t };
+    return { down, move, up, cancel, between_frames, thresholds: t };
   }
 
   if (typeof module !== "undefined" && module.exports) {
@@ -315,7 +317,7 @@
   const Module = window.Module;
   if (!canvas || !Module) return;  // no WebGL: no game to play
 
-  const KEY_RIGHT = 262;
+  const KEY_RIGHT_ARROW = 262;
   const KEY_LEFT_ARROW = 263;
 
   function el(tag, id, text) {
@@ -337,7 +339,7 @@
     for (const c of row) {
       const key = document.createElement("div");
       key.className = "touch-key";
-      key.dataset.key = String(c === "<" ? KEY_LEFT_ARROW : c === ">" ? KEY_RIGHT : c.charCodeAt(0));
+      key.dataset.key = String(c === "<" ? KEY_LEFT_ARROW : c === ">" ? KEY_RIGHT_ARROW : c.charCodeAt(0));
       key.textContent = c === "<" ? "\u2190" : c === ">" ? "\u2192" : c === " " ? "OK" : c;
       line.appendChild(key);
     }
@@ -352,7 +354,7 @@
   anyway.textContent = "Play anyway";
   turn.append(turn_text, anyway);
 
-  const settings = window.vextorm_touch_settings || {};
+  const settings = window.vextorm_touch_settings = window.vextorm_touch_settings || {};
   const game = () => Module.vextorm || {};
   function call(name, ...args) {
     // The game's functions exist once its runtime is up; a touch before that is lost.

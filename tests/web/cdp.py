@@ -278,6 +278,11 @@ class Browser:
         self.fingers[ident] = (x, y)
         self._touch("touchMove")
 
+    def fingers_move(self, moves):
+        """Several fingers to new places ({ident: (x, y)}) in one command."""
+        self.fingers.update(moves)
+        self._touch("touchMove")
+
     def finger_up(self, ident):
         # A touchEnd names the points that lift (Chromium's reading of the protocol).
         x, y = self.fingers.pop(ident)

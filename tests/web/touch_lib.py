@@ -18,9 +18,22 @@ PORTRAIT = (390, 844)
 TABLET = (1024, 768)
 
 
+# A tap is any release: a loaded machine can deliver a touch's end seconds after
+# its start. A long press then asks for its own hold (long_press).
+NO_HOLD = dict(hold_ms=600000)
+
+
 def settings_script(**thresholds):
     """A page setting that overrides the recogniser's thresholds, before the page runs."""
     return "window.vextorm_touch_settings = %s;" % json.dumps(thresholds)
+
+
+# When the page took each touch's start and end, for a test to see how long a tap it
+# delivered (the recogniser reads the same clock).
+TOUCH_TIMES = """(() => { const start = {}; window.__touch_held = [];
+  window.addEventListener('touchstart', e => { for (const t of e.changedTouches) start[t.identifier] = performance.now(); }, true);
+  window.addEventListener('touchend', e => { for (const t of e.changedTouches)
+    __touch_held.push(performance.now() - start[t.identifier]); }, true); })()"""
 
 
 def state(b):
@@ -66,11 +79,24 @@ def tap(b, x, y, ident=0):
     b.tap(px, py, ident=ident)
 
 
-def long_press(b, x, y, seconds, ident=0):
+def long_press(b, x, y, hold_ms=None, ident=0, timeout=60):
+    """A finger held at the canvas's logical pixel (x, y) until the game has sent its
+    tornado, then lifted. hold_ms sets the page's hold for this press (a page whose
+    thresholds were overridden)."""
+    saved = None
+    if hold_ms is not None:
+        saved = b.js("(s => { const old = s.hold_ms; s.hold_ms = %d; return old; })(window.vextorm_touch_settings)"
+                     % hold_ms)
+    s = state(b)
     px, py = page_point(b, x, y)
     b.finger_down(ident, px, py)
-    time.sleep(seconds)
-    b.finger_up(ident)
+    try:
+        wait_state(b, lambda t: t["t_charge"] < s["t_charge"], "a finger held at (%d, %d) sent no tornado" % (x, y),
+                   timeout)
+    finally:
+        b.finger_up(ident)
+        if saved is not None:
+            b.js("window.vextorm_touch_settings.hold_ms = %d" % saved)
 
 
 def tap_element(b, selector, ident=0):
@@ -81,16 +107,14 @@ def tap_element(b, selector, ident=0):
     wait_frames(b, 2)
 
 
-def pinch(b, centre, start, end, steps=12, ident=(5, 6)):
+def pinch(b, centre, start, end, steps=6, ident=(5, 6)):
     """Two fingers about a page point, their distance going from start to end."""
     cx, cy = centre
     b.finger_down(ident[0], cx - start / 2, cy)
     b.finger_down(ident[1], cx + start / 2, cy)
     for i in range(1, steps + 1):
         d = start + (end - start) * i / steps
-        b.finger_move(ident[0], cx - d / 2, cy)
-        b.finger_move(ident[1], cx + d / 2, cy)
-        wait_frames(b, 1)
+        b.fingers_move({ident[0]: (cx - d / 2, cy), ident[1]: (cx + d / 2, cy)})
     b.finger_up(ident[0])
     b.finger_up(ident[1])
 
@@ -107,6 +131,7 @@ def zoom_to(b, centre, wanted):
         far = 50 * 1.15 ** (n + 0.5)
         # Fingers apart zoom in.
         pinch(b, centre, *((50, far) if wanted > zoom else (far, 50)))
+        # One step a frame.
         wait_frames(b, n + 4)
     return state(b)["zoom"]
 

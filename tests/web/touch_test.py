@@ -10,22 +10,22 @@ Needs VEXTORM_GAME_DIR (the native game directory) and VEXTORM_BUILD_DIR (the bu
 directory, whose web/site the web build wrote; bash scripts/web.sh --build).
 """
 import os
-import shutil
-import sys
-import tempfile
 import time
 
-from cdp import Failure, check, log
-from touch_lib import (PHONE, PORTRAIT, TABLET, canvas_rect, difference, enter_play_by_touch, frames_until,
-                       log_state, long_press, new_white_centroid, page_point, pinch, settings_script, state, tap,
+import web_test
+from cdp import check, log
+from touch_lib import (NO_HOLD, PHONE, PORTRAIT, TABLET, TOUCH_TIMES, canvas_rect, difference, enter_play_by_touch,
+                       frames_until, long_press, new_white_centroid, page_point, pinch, settings_script, state, tap,
                        tap_element, wait_frames, wait_state, zoom_to)
 from web_test import AUDIO_WATCH, GFX, Session, audio_states, num
 
 ARROW = os.path.join(GFX, "arrow_4x.png")
 
-# Thresholds long enough that a loaded machine's late touches still tap: DevTools
-# delivers each touch only once the page has taken the one before.
-SLOW_MACHINE = dict(hold_ms=1200)
+# The charge-up ring shown and hidden, as the page did it.
+RING_WATCH = """(() => { window.__ring = []; addEventListener('DOMContentLoaded', () => {
+  const ring = document.getElementById('touch-ring');
+  new MutationObserver(() => __ring.push(ring.hidden ? 'hidden' : 'shown'))
+    .observe(ring, {attributes: true, attributeFilter: ['hidden']}); }); })()"""
 
 # requestFullscreen noted and never settled: the page stays the size the test makes
 # it. A wake lock granted and noted, let go when the page is hidden, as browsers do.
@@ -83,6 +83,39 @@ def scale_during(b, fn):
     return b.js("(s => { window.__scales = null; return Math.max(...s, visualViewport.scale); })(window.__scales)")
 
 
+def tap_strikes_once(b, x, y):
+    """A short tap: one bolt, and no tornado. The state after it."""
+    wait_state(b, lambda s: s["b_charge"] >= 1, "no strike ready")
+    s = state(b)
+    tap(b, x, y)
+    wait_frames(b, 4)
+    t = state(b)
+    check(t["b_charge"] == s["b_charge"] - 1 and t["t_charge"] == s["t_charge"],
+          "a short tap did not make one bolt and no tornado: %s -> %s" % (s, t))
+    return t
+
+
+def prompt_tap_strikes_once(b, x, y, tries=6):
+    """With the real thresholds: a tap the page took within its hold makes one bolt
+    and no tornado. A tap a loaded machine delivered later than that is a long
+    press by the rules, and is made again."""
+    for _ in range(tries):
+        wait_state(b, lambda s: s["b_charge"] >= 1 and s["t_charge"] >= 1, "no charges ready", 30)
+        held = len(b.js("window.__touch_held"))
+        s = state(b)
+        tap(b, x, y)
+        wait_state(b, lambda _: len(b.js("window.__touch_held")) > held, "the tap's end never reached the page")
+        took = b.js("window.__touch_held")[-1]
+        wait_frames(b, 4)
+        t = state(b)
+        if took < 400:
+            check(t["b_charge"] == s["b_charge"] - 1 and t["t_charge"] == s["t_charge"],
+                  "a tap of %.0f ms did not make one bolt and no tornado: %s -> %s" % (took, s, t))
+            return t
+        log("the page took a tap of %.0f ms: a long press; again" % took)
+    check(False, "the machine delivered no tap within the hold in %d tries" % tries)
+
+
 def no_page_errors(b):
     errors = b.js("window.__errors")
     check(not errors, "the page had errors: %s" % errors[:3])
@@ -90,8 +123,8 @@ def no_page_errors(b):
 
 # ---------------------------------------------------------------------- the phone, sideways
 def test_phone(tmp):
-    with touch_session(tmp, PHONE, AUDIO_WATCH, FULLSCREEN_NOTED, settings_script(first_tap_ms=60000, **SLOW_MACHINE)) \
-            as (b, url):
+    with touch_session(tmp, PHONE, AUDIO_WATCH, FULLSCREEN_NOTED, RING_WATCH,
+                       settings_script(first_tap_ms=60000, **NO_HOLD)) as (b, url):
         b.open(url)
         wait_frames(b, 5)
         page_rules(b, tmp)
@@ -217,6 +250,9 @@ def bolt_near(b, tmp, name, x, y):
     px, py = page_point(b, x, y)
     b.finger_down(0, px, py)
     wait_frames(b, 2)  # the pointer is there, and any thought bubble it shows
+    s = state(b)
+    check(abs(s["mouse_x"] - x) <= 1 and abs(s["mouse_y"] - y) <= 1,
+          "a finger down at (%d, %d) did not move the pointer there: %s" % (x, y, s))
     before = b.frame(os.path.join(tmp, name + "-before.png"))
     charges = state(b)["b_charge"]
     b.finger_up(0)
@@ -243,8 +279,11 @@ def a_long_press_sends_one_tornado(b, tmp):
     wait_state(b, lambda s: s["t_charge"] >= 2, "no tornado ready", 60)
     s = state(b)
     before = b.frame(os.path.join(tmp, "tornado-before.png"))
-    long_press(b, 400, 650, 2.0)
+    b.js("window.__ring = []")
+    long_press(b, 400, 650, hold_ms=800)
     wait_frames(b, 4)
+    check(b.js("window.__ring") == ["shown", "hidden"], "no charge-up ring while the finger was held, gone once "
+          "the tornado was sent: %s" % b.js("window.__ring"))
     after = b.frame(os.path.join(tmp, "tornado-after.png"))
     t = state(b)
     check(t["t_charge"] == s["t_charge"] - 1, "a long press took %d tornado charges" % (s["t_charge"] - t["t_charge"]))
@@ -255,14 +294,7 @@ def a_long_press_sends_one_tornado(b, tmp):
     log("tornado: column above the finger changed %.4f, one as wide elsewhere %.4f" % (near, far))
     check(near > 3 * far and near > 0.03, "no tornado rose at the finger (%.4f against %.4f)" % (near, far))
 
-    # A short tap: a bolt, and no tornado.
-    wait_state(b, lambda s: s["b_charge"] >= 1, "no strike ready")
-    s = state(b)
-    tap(b, 700, 500)
-    wait_frames(b, 4)
-    t = state(b)
-    check(t["b_charge"] == s["b_charge"] - 1 and t["t_charge"] == s["t_charge"],
-          "a short tap did not make one bolt and no tornado: %s -> %s" % (s, t))
+    tap_strikes_once(b, 700, 500)
 
 
 def pinches_zoom_in_whole_steps(b):
@@ -326,7 +358,7 @@ def touchcancel_lets_go(b):
 
 # ---------------------------------------------------------------------- the phone, upright
 def test_portrait(tmp):
-    with touch_session(tmp, PORTRAIT, settings_script(**SLOW_MACHINE)) as (b, url):
+    with touch_session(tmp, PORTRAIT, settings_script(**NO_HOLD)) as (b, url):
         b.open(url)
         wait_frames(b, 5)
         turn = "!document.getElementById('touch-turn').hidden"
@@ -359,7 +391,7 @@ def test_portrait(tmp):
 # ---------------------------------------------------------------------- the tablet
 def test_tablet(tmp):
     # The real thresholds, and fullscreen, the orientation lock and the wake lock refused.
-    with touch_session(tmp, TABLET, ALL_REFUSED) as (b, url):
+    with touch_session(tmp, TABLET, ALL_REFUSED, TOUCH_TIMES) as (b, url):
         b.open(url)
         wait_frames(b, 5)
         check(b.js("document.getElementById('touch-slow').hidden || "
@@ -377,18 +409,23 @@ def test_tablet(tmp):
         r = b.js("document.getElementById('touch-slow').getBoundingClientRect().toJSON()")
         check(r["left"] >= left and r["bottom"] <= top + h and r["left"] < left + w / 4 and r["top"] > top + h / 2,
               "the slow-time button is not over the picture's lower left corner: %s" % r)
-        wait_state(b, lambda s: s["b_charge"] >= 1 and s["t_charge"] >= 1, "no charges ready", 30)
-        s = state(b)
-        tap(b, 500, 500)
-        wait_frames(b, 4)
-        t = state(b)
-        check(t["b_charge"] == s["b_charge"] - 1 and t["t_charge"] == s["t_charge"],
-              "a tap did not strike once with no tornado: %s -> %s" % (s, t))
-        long_press(b, 800, 600, 1.5)
+        wait_state(b, lambda s: s["t_charge"] >= 1, "no tornado ready", 30)
+        t = prompt_tap_strikes_once(b, 500, 500)
+        long_press(b, 800, 600)
         wait_frames(b, 4)
         u = state(b)
         check(u["t_charge"] == t["t_charge"] - 1 and u["b_charge"] >= t["b_charge"],
               "a long press did not send one tornado and no bolt: %s -> %s" % (t, u))
+        # Whatever a script on the page hands in, the game takes only what it reads:
+        # raylib would write a key code as an index into its table of 512.
+        b.js("Module._vextorm_key(1 << 20, 1); Module._vextorm_key(-7, 1); Module._vextorm_button(9, 1);"
+             "Module._vextorm_wheel(40); Module._vextorm_pointer(NaN, Infinity); Module._vextorm_pan(NaN, 1e30)")
+        wait_frames(b, 5)
+        v = state(b)
+        check(b.js("document.body.dataset.state") == "running" and v["zoom"] == u["zoom"] and
+              v["mouse_x"] == u["mouse_x"], "the game took input it never reads: %s -> %s" % (u, v))
+        check(all(isinstance(v[k], (int, float)) and 0 <= v[k] <= 3840 for k in ("target_x", "target_y")),
+              "a pan that is not a number moved the view out of the city: %s" % v)
         no_page_errors(b)
     print("web touch tablet: real thresholds, fullscreen and locks refused, tap and long press")
 
@@ -396,22 +433,5 @@ def test_tablet(tmp):
 TESTS = {"phone": test_phone, "portrait": test_portrait, "tablet": test_tablet}
 
 
-def main():
-    if len(sys.argv) != 2 or sys.argv[1] not in TESTS:
-        sys.exit("usage: touch_test.py %s" % "|".join(TESTS))
-    tmp = tempfile.mkdtemp(prefix="vextorm-touch.")
-    try:
-        check(os.path.isdir(GFX), "set VEXTORM_GAME_DIR to the directory holding gfx/ and sfx/")
-        TESTS[sys.argv[1]](tmp)
-    except Failure as e:
-        print("FAIL: %s" % e, file=sys.stderr)
-        print("(pictures kept in %s)" % tmp, file=sys.stderr)
-        sys.exit(1)
-    if os.environ.get("WEB_KEEP"):
-        log("kept %s" % tmp)
-    else:
-        shutil.rmtree(tmp, ignore_errors=True)
-
-
 if __name__ == "__main__":
-    main()
+    web_test.main(TESTS, "touch_test.py")
