@@ -36,6 +36,42 @@ TOUCH_TIMES = """(() => { const start = {}; window.__touch_held = [];
     __touch_held.push(performance.now() - start[t.identifier]); }, true); })()"""
 
 
+# Every charge spent, counted once a game frame from what the game publishes: a
+# spend is a count gone down. A recharge in the very frame of a spend would hide
+# it, but a count at its maximum is never due one: callers start from full.
+CHARGES_WATCH = """(() => { const spent = window.__spent = {b: 0, t: 0}; let last = null;
+  const hook = Module.vextorm_between_frames;
+  Module.vextorm_between_frames = () => { const v = Module.vextorm;
+    if (last) { spent.b += Math.max(0, last.b - v.b_charge); spent.t += Math.max(0, last.t - v.t_charge); }
+    last = {b: v.b_charge, t: v.t_charge}; hook(); }; })()"""
+
+B_MAX, T_MAX = 6, 4
+
+
+def spent(b):
+    """Strikes and tornadoes spent since the watch began (watch_charges)."""
+    v = b.js("window.__spent ? [__spent.b, __spent.t] : null")
+    check(v is not None, "the charges are not watched")
+    return tuple(v)
+
+
+def watch_charges(b):
+    b.js(CHARGES_WATCH)
+
+
+def spends(b, act, strikes, tornadoes, what, full=("b",)):
+    """Runs act() from full charges (those named) and checks it spent exactly that many."""
+    wait_state(b, lambda s: ("b" not in full or s["b_charge"] == B_MAX) and
+               ("t" not in full or s["t_charge"] == T_MAX), "the charges did not fill", 120)
+    before = spent(b)
+    act()
+    wait_frames(b, 4)
+    after = spent(b)
+    got = (after[0] - before[0], after[1] - before[1])
+    check(got == (strikes, tornadoes), "%s spent %d strikes and %d tornadoes, not %d and %d" %
+          ((what,) + got + (strikes, tornadoes)))
+
+
 def state(b):
     """The game's state as it published it at the end of its last frame."""
     return b.js("Module.vextorm ? Object.assign({}, Module.vextorm) : null") or {}
@@ -81,18 +117,20 @@ def tap(b, x, y, ident=0):
 
 def long_press(b, x, y, hold_ms=None, ident=0, timeout=60):
     """A finger held at the canvas's logical pixel (x, y) until the game has sent its
-    tornado, then lifted. hold_ms sets the page's hold for this press (a page whose
-    thresholds were overridden)."""
+    tornado (watch_charges counts it), then lifted. hold_ms sets the page's hold for
+    this press, on a page whose thresholds were overridden."""
     saved = None
     if hold_ms is not None:
         saved = b.js("(s => { const old = s.hold_ms; s.hold_ms = %d; return old; })(window.vextorm_touch_settings)"
                      % hold_ms)
-    s = state(b)
+    sent = spent(b)[1]
     px, py = page_point(b, x, y)
     b.finger_down(ident, px, py)
     try:
-        wait_state(b, lambda t: t["t_charge"] < s["t_charge"], "a finger held at (%d, %d) sent no tornado" % (x, y),
-                   timeout)
+        deadline = time.monotonic() + timeout
+        while spent(b)[1] == sent:
+            check(time.monotonic() < deadline, "a finger held at (%d, %d) sent no tornado in %d s" % (x, y, timeout))
+            time.sleep(0.05)
     finally:
         b.finger_up(ident)
         if saved is not None:
@@ -107,7 +145,7 @@ def tap_element(b, selector, ident=0):
     wait_frames(b, 2)
 
 
-def pinch(b, centre, start, end, steps=6, ident=(5, 6)):
+def pinch(b, centre, start, end, steps=3, ident=(5, 6)):
     """Two fingers about a page point, their distance going from start to end."""
     cx, cy = centre
     b.finger_down(ident[0], cx - start / 2, cy)

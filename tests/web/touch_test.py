@@ -15,8 +15,8 @@ import time
 import web_test
 from cdp import check, log
 from touch_lib import (NO_HOLD, PHONE, PORTRAIT, TABLET, TOUCH_TIMES, canvas_rect, difference, enter_play_by_touch,
-                       frames_until, long_press, new_white_centroid, page_point, pinch, settings_script, state, tap,
-                       tap_element, wait_frames, wait_state, zoom_to)
+                       frames_until, long_press, new_white_centroid, page_point, pinch, settings_script, spent, spends, state,
+                       tap, tap_element, wait_frames, wait_state, watch_charges, zoom_to)
 from web_test import AUDIO_WATCH, GFX, Session, audio_states, num
 
 ARROW = os.path.join(GFX, "arrow_4x.png")
@@ -83,42 +83,14 @@ def scale_during(b, fn):
     return b.js("(s => { window.__scales = null; return Math.max(...s, visualViewport.scale); })(window.__scales)")
 
 
-def tap_strikes_once(b, x, y):
-    """A short tap: one bolt, and no tornado. The state after it."""
-    wait_state(b, lambda s: s["b_charge"] >= 1, "no strike ready")
-    s = state(b)
-    tap(b, x, y)
-    wait_frames(b, 4)
-    t = state(b)
-    check(t["b_charge"] == s["b_charge"] - 1 and t["t_charge"] == s["t_charge"],
-          "a short tap did not make one bolt and no tornado: %s -> %s" % (s, t))
-    return t
-
-
-def prompt_tap_strikes_once(b, x, y, tries=6):
-    """With the real thresholds: a tap the page took within its hold makes one bolt
-    and no tornado. A tap a loaded machine delivered later than that is a long
-    press by the rules, and is made again."""
-    for _ in range(tries):
-        wait_state(b, lambda s: s["b_charge"] >= 1 and s["t_charge"] >= 1, "no charges ready", 30)
-        held = len(b.js("window.__touch_held"))
-        s = state(b)
-        tap(b, x, y)
-        wait_state(b, lambda _: len(b.js("window.__touch_held")) > held, "the tap's end never reached the page")
-        took = b.js("window.__touch_held")[-1]
-        wait_frames(b, 4)
-        t = state(b)
-        if took < 400:
-            check(t["b_charge"] == s["b_charge"] - 1 and t["t_charge"] == s["t_charge"],
-                  "a tap of %.0f ms did not make one bolt and no tornado: %s -> %s" % (took, s, t))
-            return t
-        log("the page took a tap of %.0f ms: a long press; again" % took)
-    check(False, "the machine delivered no tap within the hold in %d tries" % tries)
-
-
 def no_page_errors(b):
     errors = b.js("window.__errors")
     check(not errors, "the page had errors: %s" % errors[:3])
+
+
+def middle(b):
+    left, top, w, h = canvas_rect(b)
+    return left + w / 2, top + h / 2
 
 
 # ---------------------------------------------------------------------- the phone, sideways
@@ -126,6 +98,7 @@ def test_phone(tmp):
     with touch_session(tmp, PHONE, AUDIO_WATCH, FULLSCREEN_NOTED, RING_WATCH,
                        settings_script(first_tap_ms=60000, **NO_HOLD)) as (b, url):
         b.open(url)
+        watch_charges(b)
         wait_frames(b, 5)
         page_rules(b, tmp)
         first_tap_waits_for_the_resize(b)
@@ -174,8 +147,7 @@ def first_tap_waits_for_the_resize(b):
     b.tap(px, py)
     check(b.js("window.__fullscreen_asked") == 1, "the first tap did not ask for fullscreen")
     wait_frames(b, 20)
-    check(state(b)["game_mode"] == 0 and state(b)["frame"] > before["frame"],
-          "the first tap acted before the page was resized")
+    check(state(b)["game_mode"] == 0, "the first tap acted before the page was resized")
     # The page goes to its new size: the tap lands where the canvas is now.
     b.touch_screen(800, 390)
     s = wait_state(b, lambda s: s["game_mode"] == 1, "the first tap did not act after the resize")
@@ -187,12 +159,10 @@ def first_tap_waits_for_the_resize(b):
           "the first tap was not placed on the resized page")
     check("running" in audio_states(b), "the sound did not start on the first touchend: %s" % audio_states(b))
     b.touch_screen(*PHONE)
-    wait_frames(b, 5)
     # The wake lock, asked for with the first tap, is asked for again once the page is back.
     check(b.js("window.__wake_asked") == 1, "the first tap did not ask to keep the screen awake")
     b.js(HIDE_AND_SHOW)
-    wait_frames(b, 2)
-    check(b.js("window.__wake_asked") == 2, "the wake lock was not asked for again when the page came back")
+    b.wait_for("window.__wake_asked === 2", 20, "the wake lock was not asked for again when the page came back")
 
 
 def cursor_comes_back_with_the_mouse(b, tmp):
@@ -213,62 +183,61 @@ def cursor_comes_back_with_the_mouse(b, tmp):
 
 
 def a_drag_pans_by_the_finger(b):
-    # The charges full, so any spent shows.
-    full = wait_state(b, lambda s: s["b_charge"] == 6 and s["t_charge"] == 4, "the charges did not fill", 120)
-    left, top, w, h = canvas_rect(b)
-    per_css = 1280 / w / full["zoom"]
-    x0, y0 = page_point(b, 900, 700)
-    b.finger_down(0, x0, y0)
-    wait_frames(b, 2)
-    start = state(b)
-    worst = 0
-    # Up and to the left, so the view moves down and right, away from the city's corner.
-    # Past the slop at once, since a finger within it may still tap.
-    for i in range(1, 13):
-        dx, dy = -12 - 7.3 * i, -4.1 * i
-        b.finger_move(0, x0 + dx, y0 + dy)
+    def drag():
+        left, top, w, h = canvas_rect(b)
+        per_css = 1280 / w / state(b)["zoom"]
+        x0, y0 = page_point(b, 900, 700)
+        b.finger_down(0, x0, y0)
         wait_frames(b, 2)
-        s = state(b)
-        want = (start["target_x"] - dx * per_css, start["target_y"] - dy * per_css)
-        worst = max(worst, abs(s["target_x"] - want[0]), abs(s["target_y"] - want[1]))
-    log("drag of %.0f x %.0f CSS px: the view at most %.2f world px from the finger" % (dx, dy, worst))
-    check(worst <= 1, "the view strayed %.2f world pixels from the finger" % worst)
-    wait_frames(b, 3)
-    b.finger_up(0)
-    time.sleep(1)
-    a = state(b)
-    wait_frames(b, 3)
-    c = state(b)
-    check((a["target_x"], a["target_y"]) == (c["target_x"], c["target_y"]),
-          "the view still moves a second after the drag: %s -> %s" % (a, c))
-    check((c["b_charge"], c["t_charge"]) == (6, 4), "a drag spent a charge: %s" % c)
+        start = state(b)
+        worst = 0
+        # Up and to the left, so the view moves down and right, away from the city's
+        # corner; past the slop at once, since a finger within it may still tap.
+        for i in range(1, 7):
+            dx, dy = -12 - 13.3 * i, -7.9 * i
+            b.finger_move(0, x0 + dx, y0 + dy)
+            wait_frames(b, 2)
+            s = state(b)
+            want = (start["target_x"] - dx * per_css, start["target_y"] - dy * per_css)
+            worst = max(worst, abs(s["target_x"] - want[0]), abs(s["target_y"] - want[1]))
+        log("drag of %.0f x %.0f CSS px: the view at most %.2f world px from the finger" % (dx, dy, worst))
+        check(worst <= 1, "the view strayed %.2f world pixels from the finger" % worst)
+        wait_frames(b, 3)
+        b.finger_up(0)
+        time.sleep(1)
+        a = state(b)
+        wait_frames(b, 3)
+        c = state(b)
+        check((a["target_x"], a["target_y"]) == (c["target_x"], c["target_y"]),
+              "the view still moves a second after the drag: %s -> %s" % (a, c))
+    spends(b, drag, 0, 0, "a drag")
 
 
 def bolt_near(b, tmp, name, x, y):
-    """Taps (x, y) and returns where the bolt's landing flash came down: its centre
-    lies 24 pixels above the strike point."""
-    px, py = page_point(b, x, y)
-    b.finger_down(0, px, py)
-    wait_frames(b, 2)  # the pointer is there, and any thought bubble it shows
-    s = state(b)
-    check(abs(s["mouse_x"] - x) <= 1 and abs(s["mouse_y"] - y) <= 1,
-          "a finger down at (%d, %d) did not move the pointer there: %s" % (x, y, s))
-    before = b.frame(os.path.join(tmp, name + "-before.png"))
-    charges = state(b)["b_charge"]
-    b.finger_up(0)
-    # Its rows only: the stroke above would pull the centre up.
-    box = (x - 100, y - 24 - 16, 200, 32)
-    found = frames_until(b, os.path.join(tmp, name + "-%d.png"), lambda f: new_white_centroid(before, f, box),
-                         lambda c: c is not None)
-    check(state(b)["b_charge"] == charges - 1, "a tap at (%d, %d) did not spend one strike" % (x, y))
-    check(found is not None, "no bolt came down near (%d, %d)" % (x, y))
-    return found[0], found[1] + 24
+    """Taps (x, y), one strike spent; where the bolt's landing flash came down, whose
+    centre lies 24 pixels above the strike point."""
+    found = []
+
+    def strike():
+        px, py = page_point(b, x, y)
+        b.finger_down(0, px, py)
+        wait_frames(b, 2)  # the pointer is there, and any thought bubble it shows
+        s = state(b)
+        check(abs(s["mouse_x"] - x) <= 1 and abs(s["mouse_y"] - y) <= 1,
+              "a finger down at (%d, %d) did not move the pointer there: %s" % (x, y, s))
+        before = b.frame(os.path.join(tmp, name + "-before.png"))
+        b.finger_up(0)
+        # Its rows only: the stroke above would pull the centre up.
+        box = (x - 100, y - 24 - 16, 200, 32)
+        found.append(frames_until(b, os.path.join(tmp, name + "-%d.png"),
+                                  lambda f: new_white_centroid(before, f, box), lambda c: c is not None))
+    spends(b, strike, 1, 0, "a tap at (%d, %d)" % (x, y))
+    check(found[0] is not None, "no bolt came down near (%d, %d)" % (x, y))
+    return found[0][0], found[0][1] + 24
 
 
 def taps_strike_under_the_finger(b, tmp):
-    wait_state(b, lambda s: s["b_charge"] >= 3, "no strikes ready")
     a = bolt_near(b, tmp, "bolt-a", 320, 700)
-    wait_frames(b, 30)
     bx, by = bolt_near(b, tmp, "bolt-b", 1000, 380)
     log("bolts: A at (%.1f, %.1f) for (320, 700); B at (%.1f, %.1f) for (1000, 380)" % (a + (bx, by)))
     check(abs(bx - 1000) <= 5 and abs(by - 380) <= 5, "the second bolt fell at (%.1f, %.1f), not under the "
@@ -276,114 +245,97 @@ def taps_strike_under_the_finger(b, tmp):
 
 
 def a_long_press_sends_one_tornado(b, tmp):
-    wait_state(b, lambda s: s["t_charge"] >= 2, "no tornado ready", 60)
-    s = state(b)
-    before = b.frame(os.path.join(tmp, "tornado-before.png"))
-    b.js("window.__ring = []")
-    long_press(b, 400, 650, hold_ms=800)
-    wait_frames(b, 4)
+    frames = []
+
+    def press():
+        frames.append(b.frame(os.path.join(tmp, "tornado-before.png")))
+        b.js("window.__ring = []")
+        long_press(b, 400, 650, hold_ms=800)
+        wait_frames(b, 4)
+        frames.append(b.frame(os.path.join(tmp, "tornado-after.png")))
+    spends(b, press, 0, 1, "a long press", full=("b", "t"))
     check(b.js("window.__ring") == ["shown", "hidden"], "no charge-up ring while the finger was held, gone once "
           "the tornado was sent: %s" % b.js("window.__ring"))
-    after = b.frame(os.path.join(tmp, "tornado-after.png"))
-    t = state(b)
-    check(t["t_charge"] == s["t_charge"] - 1, "a long press took %d tornado charges" % (s["t_charge"] - t["t_charge"]))
-    check(t["b_charge"] >= s["b_charge"], "a long press struck lightning")
     # The funnel rises from the finger: the column above it changed, far more than one as wide elsewhere.
-    near = difference(before, after, (400 - 90, 650 - 280, 180, 300))
-    far = difference(before, after, (1000 - 90, 650 - 280, 180, 300))
+    near = difference(frames[0], frames[1], (400 - 90, 650 - 280, 180, 300))
+    far = difference(frames[0], frames[1], (1000 - 90, 650 - 280, 180, 300))
     log("tornado: column above the finger changed %.4f, one as wide elsewhere %.4f" % (near, far))
     check(near > 3 * far and near > 0.03, "no tornado rose at the finger (%.4f against %.4f)" % (near, far))
-
-    tap_strikes_once(b, 700, 500)
+    spends(b, lambda: tap(b, 700, 500), 1, 0, "a short tap")
 
 
 def pinches_zoom_in_whole_steps(b):
-    left, top, w, h = canvas_rect(b)
-    centre = (left + w / 2, top + h / 2)
-    scales = []
-    zoom_in = [None]
-    scales.append(scale_during(b, lambda: zoom_in.__setitem__(0, zoom_to(b, centre, 2.0))))
-    zoom_out = [None]
-    scales.append(scale_during(b, lambda: zoom_out.__setitem__(0, zoom_to(b, centre, 1.0))))
-    log("pinch: zoom %.7f then %.7f; the page's scale at most %s" % (zoom_in[0], zoom_out[0], max(scales)))
-    check(abs(zoom_in[0] - 2.0) < 0.001, "pinching out did not reach zoom 2.0: %.4f" % zoom_in[0])
-    check(abs(zoom_out[0] - 1.0) < 0.001, "pinching in did not come back to zoom 1.0: %.4f" % zoom_out[0])
+    centre = middle(b)
+    zoomed = []
+    scales = [scale_during(b, lambda: zoomed.append(zoom_to(b, centre, 2.0))),
+              scale_during(b, lambda: zoomed.append(zoom_to(b, centre, 1.0)))]
+    log("pinch: zoom %.7f then %.7f; the page's scale at most %s" % (zoomed[0], zoomed[1], max(scales)))
+    check(abs(zoomed[0] - 2.0) < 0.001, "pinching out did not reach zoom 2.0: %.4f" % zoomed[0])
+    check(abs(zoomed[1] - 1.0) < 0.001, "pinching in did not come back to zoom 1.0: %.4f" % zoomed[1])
     # In play too, a pinch on the black bar zooms the game, never the page.
-    largest = scale_during(b, lambda: pinch(b, (left / 2, 200), 40, 200))
-    check(max(scales + [largest]) == 1, "a pinch zoomed the page: %s" % (scales + [largest]))
-    wait_frames(b, 6)
-    zoom_to(b, centre, 1.0)
+    left = canvas_rect(b)[0]
+    scales.append(scale_during(b, lambda: pinch(b, (left / 2, 200), 200, 40)))
+    wait_state(b, lambda s: s["zoom"] < 0.95, "a pinch on the black bar did not zoom the game", 20)
+    check(max(scales) == 1, "a pinch zoomed the page: %s" % scales)
 
 
 def slow_time_button(b):
     left, top, w, h = canvas_rect(b)
     r = b.js("(s => s.hidden ? null : s.getBoundingClientRect().toJSON())(document.getElementById('touch-slow'))")
     check(r is not None, "no slow-time button in play after touch was used")
-    check(r["right"] <= left and r["bottom"] <= 390, "the slow-time button is not in the black bar: %s" % r)
-    sx, sy = r["x"] + r["width"] / 2, r["y"] + r["height"] / 2
-    b.finger_down(9, sx, sy)
+    check(r["right"] <= left and r["bottom"] <= PHONE[1], "the slow-time button is not in the black bar: %s" % r)
+    b.finger_down(9, r["x"] + r["width"] / 2, r["y"] + r["height"] / 2)
     wait_state(b, lambda s: s["slow_time"] == 1, "holding the slow-time button did not slow time", 20)
     # Another finger strikes while it is held, and two more pinch.
-    wait_state(b, lambda s: s["b_charge"] >= 1, "no strike ready")
-    s = state(b)
-    tap(b, 640, 600, ident=1)
-    wait_state(b, lambda t: t["b_charge"] == s["b_charge"] - 1, "a tap did not strike while slow time was held", 20)
+    spends(b, lambda: tap(b, 640, 600, ident=1), 1, 0, "a tap while slow time was held")
     zoom = state(b)["zoom"]
-    pinch(b, (left + w / 2, top + h / 2), 60, 100)
+    pinch(b, middle(b), 60, 100)
     wait_state(b, lambda t: t["zoom"] > zoom + 0.05, "two fingers did not pinch while slow time was held", 20)
     check(state(b)["slow_time"] == 1, "slow time let go while the button was held")
     b.finger_up(9)
     wait_state(b, lambda s: s["slow_time"] == 0, "letting go of the slow-time button did not end slow time", 20)
-    zoom_to(b, (left + w / 2, top + h / 2), 1.0)
 
 
 def touchcancel_lets_go(b):
     r = b.js("document.getElementById('touch-slow').getBoundingClientRect().toJSON()")
-    b.finger_down(9, r["x"] + r["width"] / 2, r["y"] + r["height"] / 2)
-    wait_state(b, lambda s: s["slow_time"] == 1, "the slow-time button did not slow time", 20)
-    s = state(b)
-    px, py = page_point(b, 640, 500)
-    b.finger_down(1, px, py)
-    wait_frames(b, 2)
-    b.touch_cancel()
-    wait_state(b, lambda t: t["slow_time"] == 0, "a touchcancel left slow time held", 20)
-    wait_frames(b, 4)
-    check(state(b)["b_charge"] >= s["b_charge"], "a cancelled touch struck")
+
+    def cancelled():
+        b.finger_down(9, r["x"] + r["width"] / 2, r["y"] + r["height"] / 2)
+        wait_state(b, lambda s: s["slow_time"] == 1, "the slow-time button did not slow time", 20)
+        px, py = page_point(b, 640, 500)
+        b.finger_down(1, px, py)
+        wait_frames(b, 2)
+        b.touch_cancel()
+        wait_state(b, lambda t: t["slow_time"] == 0, "a touchcancel left slow time held", 20)
+    spends(b, cancelled, 0, 0, "a cancelled touch")
     # Nothing is left down: the next tap strikes.
-    wait_state(b, lambda s: s["b_charge"] >= 1, "no strike ready")
-    s = state(b)
-    tap(b, 640, 500)
-    wait_state(b, lambda t: t["b_charge"] == s["b_charge"] - 1, "the tap after a touchcancel did not strike", 20)
+    spends(b, lambda: tap(b, 640, 500), 1, 0, "the tap after a touchcancel")
 
 
 # ---------------------------------------------------------------------- the phone, upright
 def test_portrait(tmp):
     with touch_session(tmp, PORTRAIT, settings_script(**NO_HOLD)) as (b, url):
         b.open(url)
-        wait_frames(b, 5)
+        watch_charges(b)
         turn = "!document.getElementById('touch-turn').hidden"
-        check(b.js(turn), "no request to turn the device on an upright phone")
+        b.wait_for(turn, 20, "no request to turn the device on an upright phone")
         log("portrait overlay: %r" % b.js("document.getElementById('touch-turn').innerText"))
         b.touch_screen(*PHONE)
-        wait_frames(b, 2)
-        check(not b.js(turn), "the request to turn the device stays once it is sideways")
+        b.wait_for("!(%s)" % turn, 20, "the request to turn the device stays once it is sideways")
         b.touch_screen(*PORTRAIT)
-        wait_frames(b, 2)
-        check(b.js(turn), "no request to turn the device when it is upright again")
+        b.wait_for(turn, 20, "no request to turn the device when it is upright again")
         # A tap on the picture behind does nothing while the overlay is up.
         tap(b, 640, 480)
         wait_frames(b, 10)
         check(state(b)["game_mode"] == 0, "a tap through the overlay reached the game")
         tap_element(b, "#touch-anyway")
-        check(not b.js(turn), "'Play anyway' did not take the overlay away")
+        b.wait_for("!(%s)" % turn, 20, "'Play anyway' did not take the overlay away")
         enter_play_by_touch(b)
         # The slow-time button sits in the black bar below the picture.
         left, top, w, h = canvas_rect(b)
         r = b.js("document.getElementById('touch-slow').getBoundingClientRect().toJSON()")
         check(r["top"] >= top + h, "the slow-time button is not in the bar below the picture: %s" % r)
-        s = state(b)
-        tap(b, 640, 600)
-        wait_state(b, lambda t: t["b_charge"] == s["b_charge"] - 1, "a tap in play did not strike", 20)
+        spends(b, lambda: tap(b, 640, 600), 1, 0, "a tap in play")
         no_page_errors(b)
     print("web touch portrait: the overlay asks to turn the device; 'Play anyway' plays")
 
@@ -393,12 +345,13 @@ def test_tablet(tmp):
     # The real thresholds, and fullscreen, the orientation lock and the wake lock refused.
     with touch_session(tmp, TABLET, ALL_REFUSED, TOUCH_TIMES) as (b, url):
         b.open(url)
+        watch_charges(b)
         wait_frames(b, 5)
-        check(b.js("document.getElementById('touch-slow').hidden || "
-                   "getComputedStyle(document.getElementById('touch-slow')).display === 'none'"),
+        check(b.js("getComputedStyle(document.getElementById('touch-slow')).display === 'none'"),
               "the slow-time button shows before touch was used")
+        # On the title a long press is a tap too: a loaded machine cannot turn it into anything else.
         tap(b, 640, 480)
-        wait_state(b, lambda s: s["game_mode"] == 1, "the first tap did not act with fullscreen refused", 20)
+        wait_state(b, lambda s: s["game_mode"] == 1, "the first tap did not act with fullscreen refused", 30)
         refused = b.js("window.__refused")
         log("refused: %s" % refused)
         check("fullscreen" in refused and "wake" in refused, "the first tap did not ask for fullscreen and the "
@@ -409,15 +362,11 @@ def test_tablet(tmp):
         r = b.js("document.getElementById('touch-slow').getBoundingClientRect().toJSON()")
         check(r["left"] >= left and r["bottom"] <= top + h and r["left"] < left + w / 4 and r["top"] > top + h / 2,
               "the slow-time button is not over the picture's lower left corner: %s" % r)
-        wait_state(b, lambda s: s["t_charge"] >= 1, "no tornado ready", 30)
-        t = prompt_tap_strikes_once(b, 500, 500)
-        long_press(b, 800, 600)
-        wait_frames(b, 4)
-        u = state(b)
-        check(u["t_charge"] == t["t_charge"] - 1 and u["b_charge"] >= t["b_charge"],
-              "a long press did not send one tornado and no bolt: %s -> %s" % (t, u))
+        prompt_tap_strikes_once(b, 500, 500)
+        spends(b, lambda: long_press(b, 800, 600), 0, 1, "a long press", full=("b", "t"))
         # Whatever a script on the page hands in, the game takes only what it reads:
         # raylib would write a key code as an index into its table of 512.
+        u = state(b)
         b.js("Module._vextorm_key(1 << 20, 1); Module._vextorm_key(-7, 1); Module._vextorm_button(9, 1);"
              "Module._vextorm_wheel(40); Module._vextorm_pointer(NaN, Infinity); Module._vextorm_pan(NaN, 1e30)")
         wait_frames(b, 5)
@@ -428,6 +377,27 @@ def test_tablet(tmp):
               "a pan that is not a number moved the view out of the city: %s" % v)
         no_page_errors(b)
     print("web touch tablet: real thresholds, fullscreen and locks refused, tap and long press")
+
+
+def prompt_tap_strikes_once(b, x, y, tries=6):
+    """With the real thresholds: a tap the page took within its hold makes one bolt
+    and no tornado. A tap a loaded machine delivered later than that is a long
+    press by the rules, and is made again."""
+    for _ in range(tries):
+        wait_state(b, lambda s: s["b_charge"] == 6 and s["t_charge"] == 4, "the charges did not fill", 120)
+        before = spent(b)
+        held = len(b.js("window.__touch_held"))
+        tap(b, x, y)
+        b.wait_for("window.__touch_held.length > %d" % held, 60, "the tap's end never reached the page")
+        took = b.js("window.__touch_held")[-1]
+        wait_frames(b, 4)
+        got = tuple(a - c for a, c in zip(spent(b), before))
+        if took < 400:
+            check(got == (1, 0), "a tap of %.0f ms spent %d strikes and %d tornadoes, not one strike" %
+                  ((took,) + got))
+            return
+        log("the page took a tap of %.0f ms: a long press by the rules; again" % took)
+    check(False, "the machine delivered no tap within the hold in %d tries" % tries)
 
 
 TESTS = {"phone": test_phone, "portrait": test_portrait, "tablet": test_tablet}

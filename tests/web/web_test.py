@@ -436,6 +436,7 @@ def round_and_restart(tmp, server):
           db.close(); return true; })()""", await_promise=True)
         b.call("Page.addScriptToEvaluateOnNewDocument", source=MOUSE_AND_KEYS)
         b.open(url)
+        touch_lib.watch_charges(b)
         time.sleep(30)  # the title drifts on its own for a while
         touch_lib.enter_play_by_touch(b)
         started = time.monotonic()
@@ -443,7 +444,7 @@ def round_and_restart(tmp, server):
             touch_lib.tap(b, x, 540)
             touch_lib.wait_frames(b, 10)
         touch_lib.wait_state(b, lambda s: s["t_charge"] >= 1, "no tornado ready")
-        touch_lib.long_press(b, 640, 500, hold_ms=450)
+        touch_lib.long_press(b, 640, 500, hold_ms=450)  # the real hold
         slow = b.js("(r => [r.left + r.width / 2, r.top + r.height / 2])"
                     "(document.getElementById('touch-slow').getBoundingClientRect())")
         b.finger_down(9, *slow)
@@ -468,8 +469,8 @@ def round_and_restart(tmp, server):
         # A tap is Space on the summary; the record was beaten, so the initials follow.
         touch_lib.tap(b, 640, 480)
         touch_lib.wait_state(b, lambda s: s["game_over"] == 2, "a tap did not leave the summary", 30)
-        check(b.js("getComputedStyle(document.getElementById('touch-keys')).display !== 'none'"),
-              "no letter panel for the initials")
+        b.wait_for("getComputedStyle(document.getElementById('touch-keys')).display !== 'none'", 20,
+                   "no letter panel for the initials")
         for letter in "ABC":
             touch_lib.tap_element(b, '.touch-key[data-key="%d"]' % ord(letter))
         # The two-second pause, then the record is written and the next title begins.
