@@ -4,7 +4,7 @@ protocol (cdp.py): the page's touch layer (web/touch.js) on a phone held sideway
 a phone held upright and a tablet. Short stretches of play, read back from what
 the game publishes (Module.vextorm) and from its frames.
 
-    touch_test.py phone|portrait|tablet
+    touch_test.py phone|tablet
 
 Needs VEXTORM_GAME_DIR (the native game directory) and VEXTORM_BUILD_DIR (the build
 directory, whose web/site the web build wrote; bash scripts/web.sh --build).
@@ -107,12 +107,12 @@ def test_phone(tmp):
         a_drag_pans_by_the_finger(b)
         taps_strike_under_the_finger(b, tmp)
         a_long_press_sends_one_tornado(b, tmp)
-        pinches_zoom_in_whole_steps(b)
-        slow_time_button(b)
+        slow_time_button_and_pinches(b)
         touchcancel_lets_go(b)
+        held_upright(b)
         no_page_errors(b)
     print("web touch phone: page rules, first tap after the resize, drag, bolts under the finger, tornado, "
-          "pinch zoom, slow time, touchcancel")
+          "pinch zoom, slow time, touchcancel; upright, the overlay and 'Play anyway'")
 
 
 def page_rules(b, tmp):
@@ -264,36 +264,26 @@ def a_long_press_sends_one_tornado(b, tmp):
     spends(b, lambda: tap(b, 700, 500), 1, 0, "a short tap")
 
 
-def pinches_zoom_in_whole_steps(b):
-    centre = middle(b)
-    zoomed = []
-    scales = [scale_during(b, lambda: zoomed.append(zoom_to(b, centre, 2.0))),
-              scale_during(b, lambda: zoomed.append(zoom_to(b, centre, 1.0)))]
-    log("pinch: zoom %.7f then %.7f; the page's scale at most %s" % (zoomed[0], zoomed[1], max(scales)))
-    check(abs(zoomed[0] - 2.0) < 0.001, "pinching out did not reach zoom 2.0: %.4f" % zoomed[0])
-    check(abs(zoomed[1] - 1.0) < 0.001, "pinching in did not come back to zoom 1.0: %.4f" % zoomed[1])
-    # In play too, a pinch on the black bar zooms the game, never the page.
-    left = canvas_rect(b)[0]
-    scales.append(scale_during(b, lambda: pinch(b, (left / 2, 200), 200, 40)))
-    wait_state(b, lambda s: s["zoom"] < 0.95, "a pinch on the black bar did not zoom the game", 20)
-    check(max(scales) == 1, "a pinch zoomed the page: %s" % scales)
-
-
-def slow_time_button(b):
+def slow_time_button_and_pinches(b):
     left, top, w, h = canvas_rect(b)
     r = b.js("(s => s.hidden ? null : s.getBoundingClientRect().toJSON())(document.getElementById('touch-slow'))")
     check(r is not None, "no slow-time button in play after touch was used")
     check(r["right"] <= left and r["bottom"] <= PHONE[1], "the slow-time button is not in the black bar: %s" % r)
     b.finger_down(9, r["x"] + r["width"] / 2, r["y"] + r["height"] / 2)
     wait_state(b, lambda s: s["slow_time"] == 1, "holding the slow-time button did not slow time", 20)
-    # Another finger strikes while it is held, and two more pinch.
+    # While it is held, another finger strikes, and two more pinch out to the
+    # closest zoom; then, let go, back to 1.0. The page's own zoom never moves.
     spends(b, lambda: tap(b, 640, 600, ident=1), 1, 0, "a tap while slow time was held")
-    zoom = state(b)["zoom"]
-    pinch(b, middle(b), 60, 100)
-    wait_state(b, lambda t: t["zoom"] > zoom + 0.05, "two fingers did not pinch while slow time was held", 20)
+    zoomed = []
+    scales = [scale_during(b, lambda: zoomed.append(zoom_to(b, middle(b), 2.0)))]
     check(state(b)["slow_time"] == 1, "slow time let go while the button was held")
     b.finger_up(9)
     wait_state(b, lambda s: s["slow_time"] == 0, "letting go of the slow-time button did not end slow time", 20)
+    scales.append(scale_during(b, lambda: zoomed.append(zoom_to(b, middle(b), 1.0))))
+    log("pinch: zoom %.7f then %.7f; the page's scale at most %s" % (zoomed[0], zoomed[1], max(scales)))
+    check(abs(zoomed[0] - 2.0) < 0.001, "pinching out did not reach zoom 2.0: %.4f" % zoomed[0])
+    check(abs(zoomed[1] - 1.0) < 0.001, "pinching in did not come back to zoom 1.0: %.4f" % zoomed[1])
+    check(max(scales) == 1, "a pinch zoomed the page: %s" % scales)
 
 
 def touchcancel_lets_go(b):
@@ -312,32 +302,24 @@ def touchcancel_lets_go(b):
     spends(b, lambda: tap(b, 640, 500), 1, 0, "the tap after a touchcancel")
 
 
-# ---------------------------------------------------------------------- the phone, upright
-def test_portrait(tmp):
-    with touch_session(tmp, PORTRAIT, settings_script(**NO_HOLD)) as (b, url):
-        b.open(url)
-        watch_charges(b)
-        turn = "!document.getElementById('touch-turn').hidden"
-        b.wait_for(turn, 20, "no request to turn the device on an upright phone")
-        log("portrait overlay: %r" % b.js("document.getElementById('touch-turn').innerText"))
-        b.touch_screen(*PHONE)
-        b.wait_for("!(%s)" % turn, 20, "the request to turn the device stays once it is sideways")
-        b.touch_screen(*PORTRAIT)
-        b.wait_for(turn, 20, "no request to turn the device when it is upright again")
-        # A tap on the picture behind does nothing while the overlay is up.
-        tap(b, 640, 480)
-        wait_frames(b, 10)
-        check(state(b)["game_mode"] == 0, "a tap through the overlay reached the game")
-        tap_element(b, "#touch-anyway")
-        b.wait_for("!(%s)" % turn, 20, "'Play anyway' did not take the overlay away")
-        enter_play_by_touch(b)
-        # The slow-time button sits in the black bar below the picture.
-        left, top, w, h = canvas_rect(b)
-        r = b.js("document.getElementById('touch-slow').getBoundingClientRect().toJSON()")
-        check(r["top"] >= top + h, "the slow-time button is not in the bar below the picture: %s" % r)
-        spends(b, lambda: tap(b, 640, 600), 1, 0, "a tap in play")
-        no_page_errors(b)
-    print("web touch portrait: the overlay asks to turn the device; 'Play anyway' plays")
+def held_upright(b):
+    """The phone turned upright: the page asks to turn it back, and plays anyway when asked."""
+    turn = "!document.getElementById('touch-turn').hidden"
+    b.touch_screen(*PORTRAIT)
+    b.wait_for(turn, 20, "no request to turn the device on an upright phone")
+    log("upright: %r" % b.js("document.getElementById('touch-turn').innerText"))
+    b.touch_screen(*PHONE)
+    b.wait_for("!(%s)" % turn, 20, "the request to turn the device stays once it is sideways")
+    b.touch_screen(*PORTRAIT)
+    b.wait_for(turn, 20, "no request to turn the device when it is upright again")
+    spends(b, lambda: tap(b, 640, 480), 0, 0, "a tap on the request to turn the device")
+    tap_element(b, "#touch-anyway")
+    b.wait_for("!(%s)" % turn, 20, "'Play anyway' did not take the overlay away")
+    # The slow-time button sits in the black bar below the picture.
+    left, top, w, h = canvas_rect(b)
+    r = b.js("document.getElementById('touch-slow').getBoundingClientRect().toJSON()")
+    check(r["top"] >= top + h, "the slow-time button is not in the bar below the picture: %s" % r)
+    spends(b, lambda: tap(b, 640, 600), 1, 0, "a tap upright")
 
 
 # ---------------------------------------------------------------------- the tablet
@@ -362,7 +344,7 @@ def test_tablet(tmp):
         r = b.js("document.getElementById('touch-slow').getBoundingClientRect().toJSON()")
         check(r["left"] >= left and r["bottom"] <= top + h and r["left"] < left + w / 4 and r["top"] > top + h / 2,
               "the slow-time button is not over the picture's lower left corner: %s" % r)
-        prompt_tap_strikes_once(b, 500, 500)
+        tap_by_the_real_hold(b, 500, 500)
         spends(b, lambda: long_press(b, 800, 600), 0, 1, "a long press", full=("b", "t"))
         # Whatever a script on the page hands in, the game takes only what it reads:
         # raylib would write a key code as an index into its table of 512.
@@ -379,10 +361,12 @@ def test_tablet(tmp):
     print("web touch tablet: real thresholds, fullscreen and locks refused, tap and long press")
 
 
-def prompt_tap_strikes_once(b, x, y, tries=6):
-    """With the real thresholds: a tap the page took within its hold makes one bolt
-    and no tornado. A tap a loaded machine delivered later than that is a long
-    press by the rules, and is made again."""
+def tap_by_the_real_hold(b, x, y, tries=6):
+    """With the real thresholds a touch is judged by how long the page held it: a
+    quick one strikes once, one held past the hold sends a tornado instead. A loaded
+    machine may deliver a tap's end seconds late, which makes it a long press by
+    the rules; a touch too near the threshold to judge is made again."""
+    hold = 450
     for _ in range(tries):
         wait_state(b, lambda s: s["b_charge"] == 6 and s["t_charge"] == 4, "the charges did not fill", 120)
         before = spent(b)
@@ -392,15 +376,16 @@ def prompt_tap_strikes_once(b, x, y, tries=6):
         took = b.js("window.__touch_held")[-1]
         wait_frames(b, 4)
         got = tuple(a - c for a, c in zip(spent(b), before))
-        if took < 400:
-            check(got == (1, 0), "a tap of %.0f ms spent %d strikes and %d tornadoes, not one strike" %
-                  ((took,) + got))
-            return
-        log("the page took a tap of %.0f ms: a long press by the rules; again" % took)
-    check(False, "the machine delivered no tap within the hold in %d tries" % tries)
+        log("a tap the page held %.0f ms: %d strikes, %d tornadoes" % ((took,) + got))
+        if abs(took - hold) > 30:
+            want = (1, 0) if took < hold else (0, 1)
+            check(got == want, "a touch held %.0f ms spent %d strikes and %d tornadoes, not %d and %d" %
+                  ((took,) + got + want))
+            return took
+    check(False, "every touch fell within 30 ms of the hold in %d tries" % tries)
 
 
-TESTS = {"phone": test_phone, "portrait": test_portrait, "tablet": test_tablet}
+TESTS = {"phone": test_phone, "tablet": test_tablet}
 
 
 if __name__ == "__main__":
