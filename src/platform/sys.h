@@ -4,6 +4,8 @@
 // (cmake/platforms.cmake): sys_linux.cpp natively, sys_web.cpp with emscripten.
 #pragma once
 
+#include <cstddef>
+
 // Where the pictures and sounds are: the file to open for a name such as
 // "gfx/ground.png". The answer lives in a static buffer until the next call.
 const char *asset_path(const char *name);
@@ -26,6 +28,14 @@ bool record_store(const unsigned char *bytes, int count);
 // Reads up to count bytes of the record into bytes: how many were read, or -1
 // when there is no record to read (none kept, or not a regular file).
 int record_load(unsigned char *bytes, int count);
+
+// ---------------------------------------------------------------- files (files_*.cpp)
+// Names are UTF-8 on every platform.
+
+// The whole of a regular file, read once without blocking into memory from
+// malloc, which the caller frees; nullptr when it cannot be, and *fault says why
+// ("missing", "not a regular file", "larger than 16 MiB" for a limit of 16 MiB...).
+unsigned char *read_whole_file(const char *path, size_t limit, size_t *size, const char **fault);
 
 // ---------------------------------------------------------------- the window (vid_*.cpp)
 // The game always draws one logical screen of screenWidth x screenHeight; these
