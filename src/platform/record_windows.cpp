@@ -101,8 +101,9 @@ bool record_store(const unsigned char *bytes, int count)
     HANDLE old = INVALID_HANDLE_VALUE;
     const DWORD a = GetFileAttributesW(target);
     if (a != INVALID_FILE_ATTRIBUTES) {
-        if ((a & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
-        // Also the test of the player's protection: a read-only record is left alone.
+        // A read-only record is the player's protection: it is left alone. Checked
+        // here, as a program run with backup rights could write it regardless.
+        if ((a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return false;
         old = CreateFileW(target, GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (old == INVALID_HANDLE_VALUE) return false;
         if (!regular(old)) {

@@ -1,8 +1,7 @@
 // The standard streams: never closed, and a stdout that can neither end the game
 // (its reader went away) nor stall it (its reader stopped reading). Each case runs
-// in a child process, whose descriptors it may close and replace.
-#include <gtest/gtest.h>
-
+// in a child process, whose descriptors it may close and replace. Windows' own
+// streams are tried in test_stdio_windows.cpp.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "platform/sys.h"
+#include "posix_test.h"
 #include "rules/rules.h"
 
 namespace {
@@ -24,7 +24,7 @@ void write_line(const char *text) { put_stdout_line(text, static_cast<int>(std::
 
 }  // namespace
 
-TEST(StdioGuard, ClosedStandardDescriptorsAreFilledBeforeAnythingElseIsOpened)
+POSIX_TEST(StdioGuardPosix, ClosedStandardDescriptorsAreFilledBeforeAnythingElseIsOpened, "descriptors 0 to 2 and fork")
 {
     // With 1 closed, the X connection took descriptor 1 and the first score line went into it.
     for (int closed : {0, 1, 2, 7 /* all three */}) {
@@ -41,7 +41,7 @@ TEST(StdioGuard, ClosedStandardDescriptorsAreFilledBeforeAnythingElseIsOpened)
     }
 }
 
-TEST(StdioGuard, AScoreLineToAClosedPipeNeverEndsTheGame)
+POSIX_TEST(StdioGuardPosix, AScoreLineToAClosedPipeNeverEndsTheGame, "SIGPIPE and fork")
 {
     // SIGPIPE ended the process on the second hit, with status 141.
     EXPECT_EXIT(
@@ -66,7 +66,7 @@ TEST(StdioGuard, AScoreLineToAClosedPipeNeverEndsTheGame)
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(StdioGuard, AReaderThatStopsReadingNeverStallsTheGame)
+POSIX_TEST(StdioGuardPosix, AReaderThatStopsReadingNeverStallsTheGame, "pipe(), alarm() and fork")
 {
     EXPECT_EXIT(
         {
@@ -84,7 +84,7 @@ TEST(StdioGuard, AReaderThatStopsReadingNeverStallsTheGame)
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(StdioGuard, AFileOrATerminalKeepsItsBlockingWrites)
+POSIX_TEST(StdioGuardPosix, AFileOrATerminalKeepsItsBlockingWrites, "O_NONBLOCK, pseudo-terminals and fork")
 {
     EXPECT_EXIT(
         {
@@ -109,7 +109,7 @@ TEST(StdioGuard, AFileOrATerminalKeepsItsBlockingWrites)
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(StdioGuard, AFileSizeLimitNeverEndsTheGame)
+POSIX_TEST(StdioGuardPosix, AFileSizeLimitNeverEndsTheGame, "a file size limit (setrlimit, SIGXFSZ) and fork")
 {
     // Under `ulimit -f`, a write past the limit raised SIGXFSZ, which ends the process:
     // score lines to a file, or the record's save.
