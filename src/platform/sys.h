@@ -1,7 +1,8 @@
-// The platform layer: what differs between the desktop and the browser, and
+// The platform layer: what differs between Linux, Windows and the browser, and
 // between a game run from its build tree and one installed. The rest of the game
 // calls only these. Each build takes the files of its own platform
-// (cmake/platforms.cmake): sys_linux.cpp natively, sys_web.cpp with emscripten.
+// (cmake/platforms.cmake): sys_linux.cpp natively, sys_windows.cpp with mingw-w64,
+// sys_web.cpp with emscripten.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +22,7 @@ const char *record_path();
 // somewhere slower than the file system can copy it there.
 void record_saved();
 
-// The record's file steps (record_posix.cpp); the seven bytes themselves are the
+// The record's file steps (record_posix.cpp, record_windows.cpp); the seven bytes themselves are the
 // rules' (high_score_file.cpp). Stores the record's bytes in place of the old
 // ones, so that a failed save keeps the old record; true when they are stored.
 bool record_store(const unsigned char *bytes, int count);
