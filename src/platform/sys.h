@@ -22,9 +22,24 @@ const char *record_path();
 // somewhere slower than the file system can copy it there.
 void record_saved();
 
-// The record's file steps (record_posix.cpp, record_windows.cpp); the seven bytes themselves are the
-// rules' (high_score_file.cpp). Stores the record's bytes in place of the old
-// ones, so that a failed save keeps the old record; true when they are stored.
+// The one way the game writes a file (save_posix.cpp, save_windows.cpp): count
+// bytes at path, in place of the regular file there or as a new one, so that a
+// failed save leaves the old file whole. They go to a temporary file of this
+// save's own beside it, written whole, synced unless sync is false, then renamed
+// over path; a file replaced keeps its permissions. Whatever else is at path (a link, a directory,
+// a FIFO) is never replaced. True when the bytes are in place; when the directory
+// takes no new file at all, false with *no_new_file set.
+bool save_file(const char *path, const unsigned char *bytes, int count, bool sync, bool *no_new_file = nullptr);
+
+// The steps of a save, in order; when set, the hook is called before each, and
+// with done once the file is in place (tests order two saves by it).
+enum class SaveStep { create, write, sync, rename, done };
+extern void (*save_step_hook)(SaveStep next);
+
+// The record's file steps (record_posix.cpp, record_windows.cpp); the seven bytes
+// themselves are the rules' (high_score_file.cpp). Stores the record's bytes in
+// place of the old ones, so that a failed save keeps the old record; true when
+// they are stored.
 bool record_store(const unsigned char *bytes, int count);
 // Reads up to count bytes of the record into bytes: how many were read, or -1
 // when there is no record to read (none kept, or not a regular file).

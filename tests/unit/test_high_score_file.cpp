@@ -44,14 +44,29 @@ TEST_F(HighScoreFileTest, ReplacesALongerOldFileWhole)
 }
 
 
-TEST_F(HighScoreFileTest, ATemporaryFileACutShortSaveLeftIsTakenOver)
+TEST_F(HighScoreFileTest, ACutShortSavesLeftoverIsRemovedAndAnEmptyOneStays)
 {
-    put_file("user.dat", old_record);
-    put_file("user.dat.tmp", {'H', 'A', 'L', 'F'});  // kill -9 in the middle of a save
-    set_entry("NEW", 5);
-    write_high_score();
-    EXPECT_EQ(file_bytes("user.dat"), (Bytes{'N', 'E', 'W', 0, 0, 0, 5}));
-    EXPECT_EQ(entries(), std::vector<std::string>{"user.dat"});
+    // A save cut short leaves its temporary file with bytes in it: the next save
+    // removes it. One still empty may be a save that has only just made it.
+    struct Case {
+        const char *what;
+        Bytes left;
+        std::vector<std::string> after;
+    };
+    const std::vector<Case> cases = {
+        {"cut short after its write", {'H', 'A', 'L', 'F'}, {"user.dat"}},
+        {"empty", {}, {"user.dat", "user.dat.tmp"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        td::remove_tree("user.dat.tmp");
+        put_file("user.dat", old_record);
+        put_file("user.dat.tmp", c.left);
+        set_entry("NEW", 5);
+        write_high_score();
+        EXPECT_EQ(file_bytes("user.dat"), (Bytes{'N', 'E', 'W', 0, 0, 0, 5}));
+        EXPECT_EQ(entries(), c.after);
+    }
 }
 
 

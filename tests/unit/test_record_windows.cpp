@@ -43,6 +43,19 @@ TEST_F(RecordWindows, ARecordAnotherProgramHoldsOpenIsKeptWholeAndTheNextSaveLan
     EXPECT_EQ(file_bytes("user.dat"), Bytes(new_record, new_record + 7));
 }
 
+TEST_F(RecordWindows, AnotherSavesFileAtTheTemporaryNameIsPassedBy)
+{
+    // Open elsewhere, it may be a running save's: never removed, the next name taken.
+    put_file("user.dat", old_record);
+    put_file("user.dat.tmp", {'H', 'A', 'L', 'F'});
+    std::ifstream held("user.dat.tmp", std::ios::binary);
+    ASSERT_TRUE(held.is_open());
+    EXPECT_TRUE(record_store(new_record, 7));
+    EXPECT_EQ(file_bytes("user.dat"), Bytes(new_record, new_record + 7));
+    EXPECT_EQ(file_bytes("user.dat.tmp"), (Bytes{'H', 'A', 'L', 'F'}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"user.dat", "user.dat.tmp"}));
+}
+
 TEST_F(RecordWindows, AReadOnlyRecordIsLeftAlone)
 {
     put_file("user.dat", old_record);
