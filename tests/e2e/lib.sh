@@ -398,6 +398,8 @@ e2e_strike_person() { # label
     e2e_shot "$bolt"
     xdotool keyup Shift_L
     [ -n "$lines" ] || e2e_fail "$1: three strikes on walkers under the pointer scored nothing"
+    # Written in binary everywhere: a text mode ended every line in \r\n.
+    grep -qvE '^-?[0-9]+$' "$E2E_OUT" && e2e_fail "$1: a score line is not a bare number: $(od -c "$E2E_OUT" | head -n 3)"
     read -r s ox oy <<<"$(e2e_fit "$before")"
     # Above the pointer, where the bolt reaches up the screen, below the in-play
     # bar, whose clock and score change too.

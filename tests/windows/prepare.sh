@@ -8,7 +8,7 @@ zip="$VEXTORM_WINDOWS_BUILD/vextorm-1.0.0-win64.zip"
 rm -rf "$WINEPREFIX" "$VEXTORM_WINDOWS_BUILD/zip-tree"
 wine_log "preparing $WINEPREFIX"
 wineboot -i >"$WINE_LOG/prepare.log" 2>&1
-wineserver -w
+wineserver -w >>"$WINE_LOG/prepare.log" 2>&1
 unzip -q "$zip" -d "$VEXTORM_WINDOWS_BUILD/zip-tree"
 wine_assert_pe64 "$WINE_ZIP_TREE/vextorm.exe"
 [ -f "$WINE_ZIP_TREE/portable.txt" ] || { echo "FAIL: the ZIP holds no portable.txt" >&2; exit 1; }

@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 installer="$VEXTORM_WINDOWS_BUILD/vextorm-1.0.0-win64.exe"
 [ -f "$installer" ] || { echo "FAIL: no $installer (bash scripts/windows.sh --build)" >&2; exit 1; }
 wine "$installer" /S >"$WINE_LOG/install.log" 2>&1
-wineserver -w
+wineserver -w >>"$WINE_LOG/install.log" 2>&1
 game_dir="$WINEPREFIX/drive_c/Program Files/Vextorm"
 [ -f "$game_dir/vextorm.exe" ] && [ -f "$game_dir/Uninstall.exe" ] || { echo "FAIL: the installer put no game in $game_dir" >&2; exit 1; }
 [ ! -e "$game_dir/portable.txt" ] || { echo "FAIL: the installed game is marked portable" >&2; exit 1; }
