@@ -20,7 +20,11 @@ WINE_ZIP_TREE="$VEXTORM_WINDOWS_BUILD/zip-tree/vextorm-1.0.0-win64"
 
 wine_log() { echo "[$(date +%T)] $*" >&2; }
 
-wine_end_server() { wineserver -k >/dev/null 2>&1 || true; }
+# Ended and waited for, so the next test's wine never meets a server on its way out.
+wine_end_server() {
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+}
 
 trap wine_end_server EXIT
 
