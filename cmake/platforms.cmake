@@ -7,12 +7,19 @@
 #   linux    /proc, XDG and the Linux file system
 #   posix    POSIX files and descriptors: Linux and the browser's emscripten
 #   web      the browser: the canvas, the packed assets, IndexedDB
+#   headless the replay verifier: no window, display or sound card (raylib_headless.cpp)
 #   windows  Win32: UTF-16 paths, binary files and handles, the record beside a
 #            portable executable or under the roaming application data folder
 set(VEXTORM_PLATFORM_SUFFIXES_desktop glfw linux posix)
 set(VEXTORM_PLATFORM_SUFFIXES_web web posix)
+set(VEXTORM_PLATFORM_SUFFIXES_headless headless posix)
 set(VEXTORM_PLATFORM_SUFFIXES_windows glfw windows)
-set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web windows)
+set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web headless windows)
+
+# For every compilation of the game, in every build: no fused multiply-add, so a
+# float comes out the same bits on the desktop, in the browser, in the verifier
+# and on Windows (raylib's own builds get it from cmake/raylib-random.patch).
+set(VEXTORM_FLOAT_FLAGS -ffp-contract=off)
 
 # Sets OUT to every source under src/ that the build PLATFORM takes, but main.
 function(vextorm_platform_sources out platform)

@@ -15,12 +15,14 @@ set(_tests "${VEXTORM_ROOT}/tests")
 set(_tested ${VEXTORM_WINDOWS_SOURCES})
 list(FILTER _tested EXCLUDE REGEX "/sys_windows\\.cpp$")
 add_library(vextorm_game_tested STATIC ${_tested} "${_tests}/double/sys_relative_windows.cpp")
-target_include_directories(vextorm_game_tested PUBLIC "${VEXTORM_ROOT}/src" "${RAYLIB_SOURCE_DIR}/src")
-target_compile_options(vextorm_game_tested PUBLIC ${VEXTORM_FP_FLAGS} PRIVATE ${VEXTORM_WARNINGS})
+target_include_directories(vextorm_game_tested PUBLIC "${VEXTORM_ROOT}/src" "${RAYLIB_WINDOWS_SOURCE}/src")
+target_compile_options(vextorm_game_tested PUBLIC ${VEXTORM_FLOAT_FLAGS} PRIVATE ${VEXTORM_WARNINGS})
 target_link_libraries(vextorm_game_tested PUBLIC shell32 ole32)
 
-add_library(raylib_double STATIC "${_tests}/double/raylib_double.cpp" "${_tests}/double/fake_assets.cpp")
-target_include_directories(raylib_double PUBLIC "${_tests}/double" "${RAYLIB_SOURCE_DIR}/src")
+# The double's generator is the game's own, from the patched raylib's vextorm_random.c.
+add_library(raylib_double STATIC "${_tests}/double/raylib_double.cpp" "${_tests}/double/fake_assets.cpp"
+  "${RAYLIB_WINDOWS_SOURCE}/src/vextorm_random.c")
+target_include_directories(raylib_double PUBLIC "${_tests}/double" "${RAYLIB_WINDOWS_SOURCE}/src")
 
 file(GLOB _unit CONFIGURE_DEPENDS "${_tests}/unit/*.cpp")
 file(GLOB _posix_only CONFIGURE_DEPENDS "${_tests}/unit/*_posix.cpp")

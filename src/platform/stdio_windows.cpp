@@ -9,13 +9,12 @@
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "platform/stdout_queue.h"
 #include "platform/sys.h"
 
 namespace {
-
-// Set once a write to stdout has failed for good: the rest of the run stays quiet.
-bool stdout_gone = false;
 
 bool usable(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
 
@@ -44,6 +43,7 @@ constexpr int file_pipe_local_information = 24;
 using QueryInformationFile = LONG(WINAPI *)(HANDLE, IO_STATUS_BLOCK *, void *, ULONG, int);
 
 // How many bytes a pipe takes now without blocking; 0 when Windows cannot say.
+// (Wine answers 0 for every pipe.)
 unsigned long pipe_room(HANDLE h)
 {
     static QueryInformationFile query = reinterpret_cast<QueryInformationFile>(
@@ -55,6 +55,16 @@ unsigned long pipe_room(HANDLE h)
     return info.WriteQuotaAvailable;
 }
 
+// The longest run of whole lines at the front of bytes within room; 0 when not
+// even the first fits.
+int whole_lines(const char *bytes, int count, unsigned long room)
+{
+    if (static_cast<unsigned long>(count) <= room) return count;
+    for (int n = static_cast<int>(room); n > 0; n--)
+        if (bytes[n - 1] == '\n') return n;
+    return 0;
+}
+
 }  // namespace
 
 void guard_standard_streams()
@@ -62,25 +72,21 @@ void guard_standard_streams()
     fill_handle(STD_INPUT_HANDLE, stdin, "rb");
     fill_handle(STD_OUTPUT_HANDLE, stdout, "wb");
     fill_handle(STD_ERROR_HANDLE, stderr, "wb");
-    stdout_gone = false;
+    reset_stdout_queue();
+    static bool finish_registered = false;
+    if (!finish_registered) std::atexit(finish_stdout);
+    finish_registered = true;
 }
 
-// Writes all of the count bytes or none: a line is never split. The count
-// written, 0 when the line would have to wait, -1 once stdout is gone.
+// A pipe's reader may have stopped reading: only the whole lines it has room for
+// go. A file or a console keeps its blocking writes, as on the desktop.
 int stdout_write_some(const char *bytes, int count)
 {
-    if (stdout_gone) return -1;
     const HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
-    // A pipe's reader may have stopped reading; a file or a console keeps its blocking writes.
-    if (GetFileType(h) == FILE_TYPE_PIPE && pipe_room(h) < static_cast<unsigned long>(count)) return 0;
+    int chunk = count;
+    if (GetFileType(h) == FILE_TYPE_PIPE) chunk = whole_lines(bytes, count, pipe_room(h));
+    if (chunk == 0) return 0;
     DWORD done = 0;
-    if (WriteFile(h, bytes, static_cast<DWORD>(count), &done, nullptr) && done == static_cast<DWORD>(count))
-        return count;
-    stdout_gone = true;  // a reader gone (ERROR_NO_DATA, ERROR_BROKEN_PIPE), a full disk
-    return -1;
-}
-
-void put_stdout_line(const char *text, int length)
-{
-    if (length > 0) stdout_write_some(text, length);  // a line that does not fit now is lost
+    if (WriteFile(h, bytes, static_cast<DWORD>(chunk), &done, nullptr) && done > 0) return static_cast<int>(done);
+    return -1;  // the reader has gone (ERROR_NO_DATA, ERROR_BROKEN_PIPE), or a full disk
 }

@@ -90,5 +90,10 @@ bool vid_gles();
 // status to exit with at once: 0 after --help or --version, 2 after a bad option.
 int parse_options(int argc, const char *const *argv, VidRequest *request);
 
-void guard_standard_streams();                      // first thing in main: descriptors 0-2 open, no SIGPIPE or SIGXFSZ, a piped stdout never blocks
-void put_stdout_line(const char *text, int length); // the line, or nothing once stdout cannot take it
+// First thing in main: descriptors 0-2 open, no SIGPIPE or SIGXFSZ, a piped
+// stdout that never blocks the game, and the flags of no inherited descriptor changed.
+void guard_standard_streams();
+// A score line, whole, at once; when stdout is behind, it waits in a bounded
+// queue drained at the end of each frame (stdout_queue.h), and only a full
+// queue loses it. Nothing once stdout cannot take lines at all.
+void put_stdout_line(const char *text, int length);

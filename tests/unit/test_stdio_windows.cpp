@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/stdout_queue.h"
 #include "platform/sys.h"
 
 namespace {
@@ -75,21 +76,31 @@ TEST_F(StdioGuardWindows, ScoreLinesAreWrittenInBinary)
     std::remove(name.c_str());
 }
 
-TEST_F(StdioGuardWindows, AReaderThatStopsReadingNeverStallsTheGame)
+TEST_F(StdioGuardWindows, AReaderThatStopsReadingNeverStallsTheGameAndTheLostAreCounted)
 {
     HANDLE read_end, write_end;
     ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 4096));
     SetStdHandle(STD_OUTPUT_HANDLE, write_end);
     guard_standard_streams();
-    // The reader reads nothing: what does not fit is dropped, line by line. Three
-    // times what the pipe holds; a blocking write would hang here for ever.
+    // The reader reads nothing: what the pipe has no room for waits in the queue,
+    // then past it is lost, line by line. Twelve times what the queue holds; a
+    // blocking write would hang here for ever.
+    const int lines = 12 * 64 * 1024 / 6;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 2048; i++) write_line("-1250\n");
+    for (int i = 0; i < lines; i++) write_line("-1250\n");
+    for (int frame = 0; frame < 10; frame++) drain_stdout();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ::testing::internal::CaptureStderr();
+    finish_stdout();
+    const std::string said = ::testing::internal::GetCapturedStderr();
     DWORD waiting = 0;
     ASSERT_TRUE(PeekNamedPipe(read_end, nullptr, 0, nullptr, &waiting, nullptr));
     EXPECT_EQ(waiting % 6, 0u);  // whole lines only
-    EXPECT_LE(waiting, 4096u);
+    // Every line either reached the pipe or is counted lost. (Wine says a pipe
+    // never has room, so there every line is lost.)
+    const int arrived = static_cast<int>(waiting / 6);
+    EXPECT_EQ(said, "vextorm: " + std::to_string(lines - arrived) +
+                        " score lines were lost: standard output was not read fast enough\n");
     CloseHandle(read_end);
     CloseHandle(write_end);
 }
