@@ -5,6 +5,7 @@
 
 #include "game_state.h"
 #include "platform/input.h"
+#include "platform/stdout_queue.h"
 #include "platform/sys.h"
 
 namespace {
@@ -66,6 +67,7 @@ void vid_begin_frame() { BeginDrawing(); }
 // number and state.
 void vid_end_frame()
 {
+    drain_stdout();
     publish_frame();
     EndDrawing();
     between_frames();
