@@ -1,5 +1,4 @@
 // Start-up, asset loading and release, and the game's endless outer cycle.
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -133,8 +132,8 @@ void clear_wait_flags()
 
 void title_drift()
 {
-    camera.target.x = static_cast<float>(camera.target.x + std::sin(anims[15] * rad_conv));
-    camera.target.y = static_cast<float>(camera.target.y + std::cos(anims[15] * rad_conv));
+    camera.target.x = static_cast<float>(camera.target.x + drift_sin(anims[15] * rad_conv));
+    camera.target.y = static_cast<float>(camera.target.y + drift_cos(anims[15] * rad_conv));
     anims[15] = static_cast<float>(anims[15] + 0.1);
     if (anims[15] >= 360) anims[15] -= 360;
 }

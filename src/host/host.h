@@ -19,3 +19,8 @@ void play_round();
 bool wait_rule();           // press then release; true on the frame it completes
 void clear_wait_flags();
 void title_drift();
+
+// drift_math.cpp: sin and cos for the title drift, the same bits on every build
+// (libm's are not); for 0 <= x < 8, within one unit in the last place.
+double drift_sin(double x);
+double drift_cos(double x);
