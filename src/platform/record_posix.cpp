@@ -1,5 +1,6 @@
 // The record's file steps on a POSIX file system: reading it, and replacing it
-// so that a failed save keeps the old record.
+// so that a failed save keeps the old record; and save_file, which replays are
+// written through.
 //
 // The record is only ever a regular file. Whatever else sits at its name (a
 // directory, a FIFO, a socket, a device, a dangling link, a link loop) counts as
@@ -136,6 +137,27 @@ bool overwrite_in_place(int fd, const unsigned char *bytes)
 }
 
 }  // namespace
+
+bool save_file(const char *path, const unsigned char *bytes, int count, bool sync, bool *no_new_file)
+{
+    if (no_new_file != nullptr) *no_new_file = false;
+    struct stat st;
+    if (lstat(path, &st) == 0 && !S_ISREG(st.st_mode)) return false;
+    char temp[PATH_MAX];
+    const int fd = create_temp(path, temp);
+    if (fd < 0) {
+        if (no_new_file != nullptr) *no_new_file = true;
+        return false;
+    }
+    bool ok = write_all_at(fd, bytes, count) && (!sync || fsync(fd) == 0);
+    if (close(fd) != 0) ok = false;
+    if (!ok || rename(temp, path) != 0) {
+        unlink(temp);
+        return false;
+    }
+    if (sync) sync_directory(path);
+    return true;
+}
 
 bool record_store(const unsigned char *bytes, int count)
 {
