@@ -76,7 +76,9 @@ unsigned long long world_hash()
     return h;
 }
 
-ReplayCheckpoint checkpoint_now()
+}  // namespace
+
+ReplayCheckpoint replay_checkpoint_now()
 {
     ReplayCheckpoint c{};
     c.score = score;
@@ -91,6 +93,8 @@ ReplayCheckpoint checkpoint_now()
     c.trace = trace;
     return c;
 }
+
+namespace {
 
 void start_counting()
 {
@@ -132,7 +136,7 @@ bool differ_hash(char *line, int size, long frame, const char *what, unsigned lo
 
 bool differ_checkpoint(char *line, int size, const ReplayCheckpoint &want)
 {
-    const ReplayCheckpoint got = checkpoint_now();
+    const ReplayCheckpoint got = replay_checkpoint_now();
     const long f = frames_run;
     return differ_int(line, size, f, "score", want.score, got.score) ||
            differ_int(line, size, f, "pending score", want.score_diff, got.score_diff) ||
@@ -198,7 +202,7 @@ void replay_record_frame_done(const InputFrame &next)
     last_read = pending;
     frames_run++;
     trace_frame();
-    if (frames_run % replay_checkpoint_frames == 0) replay_write_checkpoint(writer, checkpoint_now());
+    if (frames_run % replay_checkpoint_frames == 0) replay_write_checkpoint(writer, replay_checkpoint_now());
     pending = next;
 }
 

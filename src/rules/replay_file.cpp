@@ -383,7 +383,10 @@ bool decode_frame(ReplayReader &r, char *why, int why_size)
     if (ext & wheel_down) f.wheel = -1;
     if (ext & pan_follows) {
         const unsigned panning = in.byte();
-        if (panning > 1) in.failed = true;
+        if (!in.failed && panning > 1) {
+            std::snprintf(why, why_size, "frame %ld: malformed input", frame);
+            return false;
+        }
         f.panning = panning == 1;
         f.pan = Vector2{0, 0};
         if (f.panning) {

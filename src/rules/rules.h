@@ -115,6 +115,7 @@ ReplayCheckpoint replay_checkpoint_at(const ReplayReader &r, long index);
 // the game's state.
 ReplayCarry replay_carry_now();                    // as the round reset leaves it
 void replay_carry_apply(const ReplayCarry &carry); // the generator's state too
+ReplayCheckpoint replay_checkpoint_now();
 void replay_record_begin(const InputFrame &first); // at the round reset, with the first frame's input
 void replay_record_frame_done(const InputFrame &next);  // after each frame, with the next one's
 long replay_record_finish(bool whole, const unsigned char **bytes);  // the file; 0 when none could be made

@@ -1,0 +1,227 @@
+// Replays against the game's state: what a checkpoint's hash covers, the round's
+// carried state, a stretch recorded and played back in the same process, and the
+// desktop's replays/ directory, where the best and the 20 most recent stay.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <initializer_list>
+#include <string>
+
+#include "platform/sys.h"
+#include "record_dir.h"
+#include "sim/sim.h"
+
+namespace {
+
+unsigned long long world() { return replay_checkpoint_now().world; }
+
+}  // namespace
+
+TEST_F(GameTest, TheCityHashCoversEveryFieldOfAnActiveActorAndNothingOfAFreeOne)
+{
+    place_walker(5, 300, 400, 7);
+    kill_actor(9);
+    const unsigned long long before = world();
+
+    // A free slot keeps an earlier round's position, frame and type; no replay has them.
+    actors[9].x = 1234.5f;
+    actors[9].frame = 6;
+    actors[9].type = 4;
+    actors[9].z = 3;
+    EXPECT_EQ(world(), before);
+
+    const struct {
+        const char *field;
+        void (*change)(Actor &);
+    } fields[] = {
+        {"x", [](Actor &a) { a.x += 0.5f; }},          {"y", [](Actor &a) { a.y -= 1; }},
+        {"z", [](Actor &a) { a.z = 1; }},              {"vx", [](Actor &a) { a.vx = -0.0f; }},
+        {"vy", [](Actor &a) { a.vy = 2; }},            {"alpha", [](Actor &a) { a.alpha = 0.99f; }},
+        {"rotation", [](Actor &a) { a.rotation = 4; }}, {"spin", [](Actor &a) { a.spin = -3; }},
+        {"state", [](Actor &a) { a.state = STATE_LEAVING; }}, {"look", [](Actor &a) { a.look = 1; }},
+        {"home", [](Actor &a) { a.home = 3; }},        {"anim_ticks", [](Actor &a) { a.anim_ticks = 4; }},
+        {"timer", [](Actor &a) { a.timer--; }},        {"frame", [](Actor &a) { a.frame = 2; }},
+        {"type", [](Actor &a) { a.type = 5; }},        {"thought", [](Actor &a) { a.thought = 8; }},
+        {"prey", [](Actor &a) { a.prey = 12; }},
+    };
+    for (const auto &f : fields) {
+        const Actor kept = actors[5];
+        f.change(actors[5]);
+        EXPECT_NE(world(), before) << f.field;
+        actors[5] = kept;
+    }
+    // The same actor in another slot is another city.
+    actors[6] = actors[5];
+    actors[5] = Actor{};
+    kill_actor(5);
+    EXPECT_NE(world(), before);
+}
+
+TEST_F(GameTest, TheCarriedStateComesBackWholeGeneratorIncluded)
+{
+    score_derps = 4;
+    b_ticks = 17;
+    t_ticks = 250;
+    cam_velocity = {-6, 3};
+    tutorial_seen = 1;
+    high_score = 123456;
+    std::memcpy(high_init, "AB", 3);
+    t_angle[2] = 33.75f;
+    SetRandomState(0xDEADBEEF);
+    const ReplayCarry carried = replay_carry_now();
+    const int a = GetRandomValue(0, 1000), b = GetRandomValue(-5, 5), c = GetRandomValue(0, 2000);
+
+    reset_game(99);
+    replay_carry_apply(carried);
+    EXPECT_EQ(score_derps, 4);
+    EXPECT_EQ(b_ticks, 17);
+    EXPECT_EQ(t_ticks, 250);
+    EXPECT_EQ(cam_velocity.x, -6);
+    EXPECT_EQ(cam_velocity.y, 3);
+    EXPECT_EQ(tutorial_seen, 1);
+    EXPECT_EQ(high_score, 123456);
+    EXPECT_STREQ(high_init, "AB");
+    EXPECT_EQ(t_angle[2], 33.75f);
+    EXPECT_EQ(GetRandomValue(0, 1000), a);
+    EXPECT_EQ(GetRandomValue(-5, 5), b);
+    EXPECT_EQ(GetRandomValue(0, 2000), c);
+}
+
+// ---------------------------------------------------------------- a stretch, in one process
+
+class ReplayStretch : public RecordDirTest {};
+
+TEST_F(ReplayStretch, PlaysBackAndHoldsWithNoScoreLineAndTheLiveRunPutBack)
+{
+    // Through the title and the tutorial with clicks, then strikes and a tornado
+    // where the first citizens walk, a zoom step and slow time.
+    td::mouse_at(0, 640, 480);
+    td::hold_button(MOUSE_LEFT_BUTTON, 10, 13);
+    td::hold_button(MOUSE_LEFT_BUTTON, 80, 83);
+    for (int i = 0; i < 12; i++) {
+        const int f = 200 + 40 * i;
+        td::mouse_at(f - 3, static_cast<float>(300 + 60 * (i % 8)), static_cast<float>(330 + 25 * (i % 5)));
+        td::hold_button(MOUSE_LEFT_BUTTON, f, f + 2);
+    }
+    td::mouse_at(420, 400, 400);
+    td::hold_button(MOUSE_RIGHT_BUTTON, 424, 426);
+    td::wheel_at(500, 1);
+    td::hold_key(KEY_LEFT_SHIFT, 520, 600);
+    td::recording = false;
+
+    round_begins();
+    ::testing::internal::CaptureStdout();
+    title_wait();
+    title_fade();
+    tutorial_phase();
+    game_mode = 2;
+    while (td::frame() < 700) update_and_render();
+    ask_recording_cut();
+    update_and_render();
+    const std::string lines = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(lines, "") << "the stretch should score";
+    const std::string recorded = "verified: score " + std::to_string(score) + ", kills " + std::to_string(kills_good) +
+                                 " " + std::to_string(kills_bad) + " " + std::to_string(kills_thug) + " " +
+                                 std::to_string(kills_hvt) + ", 701 frames, a stretch cut short before the round's end\n";
+
+    std::string replay;
+    if (DIR *d = opendir("replays")) {
+        while (const dirent *e = readdir(d))
+            if (e->d_name[0] != '.') replay = std::string("replays/") + e->d_name;
+        closedir(d);
+    }
+    ASSERT_NE(replay, "");
+
+    // The live run goes on elsewhere; playing the stretch must give it back.
+    score_derps = 3;
+    b_ticks = 41;
+    SetRandomState(777);
+    char why[160];
+    ASSERT_TRUE(load_replay_file(replay.c_str(), why, sizeof why)) << why;
+    ::testing::internal::CaptureStdout();
+    const int status = verify_loaded_replay();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0) << out;
+    // One line, the verdict: no score line while it plays back.
+    EXPECT_EQ(out, recorded);
+    EXPECT_EQ(score_derps, 3);
+    EXPECT_EQ(b_ticks, 41);
+    EXPECT_EQ(GetRandomState(), 777u);
+    EXPECT_EQ(input_playback, nullptr);
+    EXPECT_FALSE(exists("user.dat"));
+}
+
+// ---------------------------------------------------------------- the desktop's replays/
+
+class ReplaysDir : public RecordDirTest {
+protected:
+    static void touch(const std::string &name) { put_file(("replays/" + name).c_str(), {1, 2, 3}); }
+};
+
+TEST_F(ReplaysDir, KeepsTheBestAndTheTwentyMostRecentAndNothingElseIsTouched)
+{
+    ASSERT_EQ(mkdir("replays", 0755), 0);
+    // Thirty earlier rounds, a minute apart; the best of them the fifth.
+    for (int i = 0; i < 30; i++) {
+        char name[64];
+        std::snprintf(name, sizeof name, "20200101-00%02d00-%d.vxr", i, i == 4 ? 9000000 : 1000 + i);
+        touch(name);
+    }
+    // What the game never made is never removed, even named like a replay.
+    touch("notes.txt");
+    touch("20190101-000000-1.vxr.tmp");
+    ASSERT_EQ(mkdir("replays/20100101-000000-99999999.vxr", 0755), 0);
+    ASSERT_EQ(symlink("/nowhere", "replays/20100101-000001-99999998.vxr"), 0);
+
+    const unsigned char bytes[] = {9, 9, 9};
+    ASSERT_TRUE(replay_keep(bytes, 3, 4321, true));
+
+    // Its name: the time it ended, in UTC, and its score.
+    const time_t now = std::time(nullptr);
+    struct tm t;
+    gmtime_r(&now, &t);
+    char today[16];
+    std::strftime(today, sizeof today, "%Y%m%d-", &t);
+    std::string newest;
+    int replays = 0;
+    DIR *d = opendir("replays");
+    ASSERT_NE(d, nullptr);
+    while (const dirent *e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.rfind(today, 0) == 0) newest = name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".vxr") == 0 && name.rfind("2020", 0) == 0) replays++;
+    }
+    closedir(d);
+    ASSERT_EQ(newest.size(), std::string("20200101-000000-4321.vxr").size()) << newest;
+    EXPECT_EQ(newest.substr(newest.size() - 9), "-4321.vxr");
+    EXPECT_EQ(file_bytes(("replays/" + newest).c_str()), (std::vector<unsigned char>{9, 9, 9}));
+
+    // The 19 most recent earlier ones and the best.
+    EXPECT_EQ(replays, 20);
+    for (int i = 0; i < 30; i++) {
+        char name[64];
+        std::snprintf(name, sizeof name, "replays/20200101-00%02d00-%d.vxr", i, i == 4 ? 9000000 : 1000 + i);
+        EXPECT_EQ(exists(name), i == 4 || i >= 11) << name;
+    }
+    for (const char *kept : {"replays/notes.txt", "replays/20190101-000000-1.vxr.tmp",
+                             "replays/20100101-000000-99999999.vxr"})
+        EXPECT_TRUE(exists(kept)) << kept;
+    struct stat st;
+    EXPECT_EQ(lstat("replays/20100101-000001-99999998.vxr", &st), 0);
+}
+
+TEST_F(ReplaysDir, AReplayThatCannotBeWrittenCostsOneLine)
+{
+    // replays is a file here: no directory can be made.
+    put_file("replays", {0});
+    const unsigned char bytes[] = {1};
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(replay_keep(bytes, 1, 10, true));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("this round's replay"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
