@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A whole round on the real binary: four minutes of play, the summary, the initials,
-# the record in user.dat, and the next title showing it.
+# the record in user.dat, and the next title showing it; and the round's replay
+# beside it, which --verify holds to the score user.dat got and to every score line
+# the round printed, and which tampered copies of fail where the tampering is.
 . "$(dirname "$0")/lib.sh"
 
 e2e_start_display
@@ -53,6 +55,37 @@ stored=$(od -An -tu1 -j3 -N4 "$E2E_WORK/user.dat" | awk '{ print (($1 * 256 + $2
 e2e_check "$stored >= 0 && $stored <= 99999999" || e2e_fail "stored score $stored out of range"
 e2e_log "stored record ABC $stored"
 
+# The round's replay, beside its user.dat: --verify plays it again to the same score.
+replays=("$E2E_WORK"/replays/*.vxr)
+[ ${#replays[@]} -eq 1 ] && [ -f "${replays[0]}" ] || e2e_fail "not one replay in replays/: $(ls -A "$E2E_WORK/replays" 2>&1)"
+replay=${replays[0]}
+verdict=$("$VEXTORM_GAME_DIR/vextorm" --verify "$replay") || e2e_fail "--verify: status $?: $verdict"
+e2e_log "$(basename "$replay"): $verdict"
+[[ $verdict == "verified: score $stored, kills "* ]] || e2e_fail "--verify does not give the stored score $stored: $verdict"
+# What it claims of the score lines is what the round printed, byte for byte.
+python3 - "$replay" "$E2E_OUT" <<'EOF' || e2e_fail "the replay's score lines are not the ones the round printed"
+import struct, sys
+data, out = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
+count, claimed = struct.unpack_from("<IQ", data, 120)
+h = 14695981039346656037
+for b in out:
+    h = ((h ^ b) * 1099511628211) % (1 << 64)
+print("score lines: %d claimed, %d printed; hash %016x claimed, %016x printed" % (count, out.count(b"\n"), claimed, h),
+      file=sys.stderr)
+sys.exit(0 if claimed == h and count == out.count(b"\n") else 1)
+EOF
+# Tampered copies, sealed again: refused with status 1 at the frame the tampering shows.
+mkdir -p "$E2E_TMP/tampered"
+"$VEXTORM_BUILD_DIR/tests/soak/replay_tamper" "$replay" "$E2E_TMP/tampered" >"$E2E_TMP/tampered.txt" ||
+    e2e_fail "no tampered copies: $(tail -n2 "$E2E_TMP/tampered.txt")"
+while read -r copy frame; do
+    said=$("$VEXTORM_GAME_DIR/vextorm" --verify "$E2E_TMP/tampered/$copy")
+    status=$?
+    e2e_log "$copy: status $status: $said"
+    [ "$status" -eq 1 ] && [[ $said == "mismatch at frame $frame: "*score* ]] ||
+        e2e_fail "$copy: expected status 1 and a mismatch at frame $frame"
+done < <(grep '\.vxr [0-9]*$' "$E2E_TMP/tampered.txt")
+
 # The next title's ticker shows the record in orange.
 sleep 1
 e2e_shot "$E2E_TMP/next_title.png"
@@ -60,4 +93,4 @@ orange=$(e2e_colour_share "$E2E_TMP/next_title.png" 0 905 1280 50 255 161 0 15%)
 e2e_check "$orange > 0.01" || e2e_fail "no orange ticker text on the next title ($orange)"
 
 e2e_quit_expect_zero
-echo "round: summary, initials ABC and score $stored saved, next title shows the ticker"
+echo "round: summary, initials ABC and score $stored saved, its replay verified and its tampered copies refused, next title shows the ticker"

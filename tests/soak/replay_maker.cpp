@@ -3,10 +3,11 @@
 // The fuzzer's seeds, the verifier's tests and the page's "a desktop replay plays"
 // test take them.
 //
-//   replay_maker DIR [--cycles N] [--seed S] [--stretch FRAMES]
+//   replay_maker DIR [--cycles N] [--seed S] [--stretch FRAMES] [--shift] [--mouse]
 //
 // Each round's replay lands in DIR under the name the game gave it; with --stretch
-// only the first FRAMES frames of the first cycle, as one replay.
+// only the first FRAMES frames of the first cycle, as one replay. --shift holds Shift
+// all through play (the longest honest round), --mouse moves the pointer every frame.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@ namespace {
 
 std::string out_dir;
 int stretch = 0;
+bool shift_held = false, mouse_moving = false;
 
 // Moves every replay the game kept into the output directory.
 int collect()
@@ -50,6 +52,11 @@ int collect()
 
 void count_frames()
 {
+    if (shift_held) td::set_key(KEY_LEFT_SHIFT, game_mode == 2 && game_over == 0);
+    if (mouse_moving) {
+        const int f = td::frame();
+        td::set_mouse(static_cast<float>(340 + (f * 37) % 600), static_cast<float>(300 + (f * 11) % 400));
+    }
     if (stretch <= 0) return;
     // Asked during a frame, kept at its end, collected in the next.
     if (td::frame() == stretch) ask_recording_cut();
@@ -72,10 +79,13 @@ int main(int argc, char **argv)
     out_dir = argv[1][0] == '/' ? argv[1] : std::string(cwd) + "/" + argv[1];
     int cycles = 1;
     unsigned int seed = 7;
-    for (int i = 2; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--cycles") == 0) cycles = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--seed") == 0) seed = static_cast<unsigned int>(std::strtoul(argv[i + 1], nullptr, 10));
-        else if (std::strcmp(argv[i], "--stretch") == 0) stretch = std::atoi(argv[i + 1]);
+    for (int i = 2; i < argc; i++) {
+        const bool value = i + 1 < argc;
+        if (std::strcmp(argv[i], "--shift") == 0) shift_held = true;
+        else if (std::strcmp(argv[i], "--mouse") == 0) mouse_moving = true;
+        else if (value && std::strcmp(argv[i], "--cycles") == 0) cycles = std::atoi(argv[++i]);
+        else if (value && std::strcmp(argv[i], "--seed") == 0) seed = static_cast<unsigned int>(std::strtoul(argv[++i], nullptr, 10));
+        else if (value && std::strcmp(argv[i], "--stretch") == 0) stretch = std::atoi(argv[++i]);
     }
     start_like_main(seed);
     player_start(seed, brisk_style, count_frames);

@@ -1,12 +1,14 @@
 // Tampered copies of a real replay, re-sealed with a fresh checksum so they reach
 // the checkpoints, for the verifier's tests. The replay is first played through the
-// raylib double to find a strike that threw someone at zoom 1.0, then written again:
+// raylib double to find a strike at zoom 1.0 (one that threw someone, if there is
+// one), then written again:
 //
 //   replay_tamper IN DIR
 //
 //   DIR/score.vxr  the claimed score raised by one
 //   DIR/click.vxr  that strike aimed one pixel to the right
-//   DIR/drop.vxr   the frame before that strike taken out
+//   DIR/drop.vxr   the frame before the pointer moved to aim it taken out, so the
+//                  move comes a frame early
 //
 // and prints, for each, the frame at which the verifier must name the mismatch.
 #include <climits>
@@ -103,17 +105,23 @@ int main(int argc, char **argv)
     td::on_frame = watch_frame;
     if (!load_replay_file(in, why, sizeof why) || verify_loaded_replay() != 0) return 1;
 
-    // A strike in frame n that threw someone, aimed by the pointer frame n - 1 read
-    // (the world point is the one worked out while frame n - 1 was drawn), at zoom 1.
+    // A strike in frame n, aimed by the pointer frame n - 1 read (the world point is
+    // the one worked out while frame n - 1 was drawn), at zoom 1.
     long strike = -1;
-    for (size_t n = 2; n < seen.size() && strike < 0; n++)
-        if (seen[n].mode == 2 && seen[n].b_charge < seen[n - 1].b_charge && seen[n].kills > seen[n - 1].kills &&
-            seen[n - 1].zoom == 1.0f)
-            strike = static_cast<long>(n);
+    for (int pass = 0; pass < 2 && strike < 0; pass++)
+        for (size_t n = 2; n < seen.size() && strike < 0; n++)
+            if (seen[n].mode == 2 && seen[n].b_charge < seen[n - 1].b_charge && seen[n - 1].zoom == 1.0f &&
+                (pass == 1 || seen[n].kills > seen[n - 1].kills))
+                strike = static_cast<long>(n);
     if (strike < 0) {
-        std::fprintf(stderr, "replay_tamper: no strike that threw someone at zoom 1.0\n");
+        std::fprintf(stderr, "replay_tamper: no strike at zoom 1.0\n");
         return 1;
     }
+    // Frame n's input is frames[n - 1]; the last move of the pointer before the aim.
+    long moved_at = strike - 1;
+    while (moved_at > 2 && frames[moved_at - 1].pointer.x == frames[moved_at - 2].pointer.x &&
+           frames[moved_at - 1].pointer.y == frames[moved_at - 2].pointer.y)
+        moved_at--;
 
     static unsigned char out[replay_max_bytes];
     ReplayClaims claims = r.claims;
@@ -121,17 +129,17 @@ int main(int argc, char **argv)
     write(dir + "/score.vxr", out, rewrite(r, frames, claims, out));
     std::printf("score.vxr %ld\n", r.claims.frames);
 
-    // Frame n's input is frames[n - 1].
     std::vector<InputFrame> moved = frames;
     for (long n = strike - 1; n <= strike; n++) moved[n - 1].pointer.x += 1.0f;
     write(dir + "/click.vxr", out, rewrite(r, moved, r.claims, out));
     std::printf("click.vxr %ld\n", first_checkpoint_from(strike - 1));
 
+    // Frame moved_at - 1 now reads where the pointer went.
     std::vector<InputFrame> dropped = frames;
-    dropped.erase(dropped.begin() + (strike - 2));
+    dropped.erase(dropped.begin() + (moved_at - 2));
     claims = r.claims;
     claims.frames -= 1;
     write(dir + "/drop.vxr", out, rewrite(r, dropped, claims, out));
-    std::printf("drop.vxr %ld\n", first_checkpoint_from(strike - 1));
+    std::printf("drop.vxr %ld\n", first_checkpoint_from(moved_at - 1));
     return 0;
 }
