@@ -60,7 +60,7 @@ replays=("$E2E_WORK"/replays/*.vxr)
 [ ${#replays[@]} -eq 1 ] && [ -f "${replays[0]}" ] || e2e_fail "not one replay in replays/: $(ls -A "$E2E_WORK/replays" 2>&1)"
 replay=${replays[0]}
 verdict=$("$VEXTORM_GAME_DIR/vextorm" --verify "$replay") || e2e_fail "--verify: status $?: $verdict"
-e2e_log "$(basename "$replay"): $verdict"
+e2e_log "$(basename "$replay"), $(stat -c %s "$replay") bytes: $verdict"
 [[ $verdict == "verified: score $stored, kills "* ]] || e2e_fail "--verify does not give the stored score $stored: $verdict"
 # What it claims of the score lines is what the round printed, byte for byte.
 python3 - "$replay" "$E2E_OUT" <<'EOF' || e2e_fail "the replay's score lines are not the ones the round printed"

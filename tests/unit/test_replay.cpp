@@ -216,12 +216,42 @@ TEST_F(ReplaysDir, KeepsTheBestAndTheTwentyMostRecentAndNothingElseIsTouched)
 
 TEST_F(ReplaysDir, AReplayThatCannotBeWrittenCostsOneLine)
 {
-    // replays is a file here: no directory can be made.
-    put_file("replays", {0});
-    const unsigned char bytes[] = {1};
+    ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+    const struct {
+        const char *name;
+        void (*make)();
+    } cases[] = {
+        {"replays is a file", [] { put_file("replays", {0}); }},
+        {"replays is a link to a directory", [] { ASSERT_EQ(symlink("elsewhere", "replays"), 0); }},
+        {"replays is a dangling link", [] { ASSERT_EQ(symlink("nowhere", "replays"), 0); }},
+    };
+    for (const auto &c : cases) {
+        c.make();
+        const unsigned char bytes[] = {1};
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(replay_keep(bytes, 1, 10, true)) << c.name;
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("this round's replay"), std::string::npos) << c.name << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
+        unlink("replays");
+    }
+    DIR *d = opendir("elsewhere");
+    int entries = 0;
+    while (const dirent *e = readdir(d)) entries += e->d_name[0] != '.';
+    closedir(d);
+    EXPECT_EQ(entries, 0) << "written through the link";
+}
+
+TEST_F(ReplaysDir, ARoundLongerThanAReplayHoldsGetsNoneAndOneLine)
+{
+    // A title left waiting: one frame more than a replay holds.
+    InputFrame idle{};
+    idle.pointer = Vector2{640, 480};
+    replay_record_begin(idle);
+    for (long f = 0; f <= replay_max_frames; f++) replay_record_frame_done(idle);
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(replay_keep(bytes, 1, 10, true));
+    round_ends();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("this round's replay"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err, "vextorm: this round ran longer than a replay holds; it has none\n");
+    EXPECT_FALSE(exists("replays"));
 }
