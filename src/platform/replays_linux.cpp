@@ -69,8 +69,10 @@ void name_now(char (&name)[name_size], int score)
     const long long day = doy - (153 * mp + 2) / 5 + 1;
     const long long month = mp < 10 ? mp + 3 : mp - 9;
     const long long year = yoe + era * 400 + (month <= 2);
-    std::snprintf(name, sizeof name, "%04lld%02lld%02lld-%02lld%02lld%02lld-%d.vxr", year, month, day, secs / 3600,
-                  secs / 60 % 60, secs % 60, score < 0 ? 0 : score);
+    const int parts[6] = {static_cast<int>(year % 10000), static_cast<int>(month), static_cast<int>(day),
+                          static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60)};
+    std::snprintf(name, sizeof name, "%04d%02d%02d-%02d%02d%02d-%d.vxr", parts[0], parts[1], parts[2], parts[3],
+                  parts[4], parts[5], score < 0 ? 0 : score);
 }
 
 bool regular(int dir, const char *name)

@@ -19,6 +19,20 @@ const char *record_path();
 // somewhere slower than the file system can copy it there.
 void record_saved();
 
+// The one way the game writes a file (save_posix.cpp): count bytes at path, in
+// place of the regular file there or as a new one, so that a failed save leaves
+// the old file whole. They go to a temporary file of this save's own beside it,
+// written whole, synced unless sync is false, then renamed over path; a file
+// replaced keeps its permissions. Whatever else is at path (a link, a directory,
+// a FIFO) is never replaced. True when the bytes are in place; when the directory
+// takes no new file at all, false with *no_new_file set.
+bool save_file(const char *path, const unsigned char *bytes, int count, bool sync, bool *no_new_file = nullptr);
+
+// The steps of a save, in order; when set, the hook is called before each, and
+// with done once the file is in place (tests order two saves by it).
+enum class SaveStep { create, write, sync, rename, done };
+extern void (*save_step_hook)(SaveStep next);
+
 // The record's file steps (record_posix.cpp); the seven bytes themselves are the
 // rules' (high_score_file.cpp). Stores the record's bytes in place of the old
 // ones, so that a failed save keeps the old record; true when they are stored.
@@ -26,13 +40,6 @@ bool record_store(const unsigned char *bytes, int count);
 // Reads up to count bytes of the record into bytes: how many were read, or -1
 // when there is no record to read (none kept, or not a regular file).
 int record_load(unsigned char *bytes, int count);
-
-// Writes count bytes as the file at path, replacing it whole or not at all: a
-// temporary file beside it, written, synced when sync is set, then renamed over it.
-// Whatever else is at path (a directory, a FIFO, a link) is never replaced. True
-// when the bytes are in place; when the directory takes no new file at all, false
-// with *no_new_file set (record_posix.cpp).
-bool save_file(const char *path, const unsigned char *bytes, int count, bool sync, bool *no_new_file = nullptr);
 
 // ---------------------------------------------------------------- replays (replay*_*.cpp)
 // The bytes are the rules' (replay_file.cpp); these only move them.
@@ -113,5 +120,10 @@ struct PlayRequest {
 // bad option.
 int parse_options(int argc, const char *const *argv, VidRequest *request, PlayRequest *play = nullptr);
 
-void guard_standard_streams();                      // first thing in main: descriptors 0-2 open, no SIGPIPE or SIGXFSZ, a piped stdout never blocks
-void put_stdout_line(const char *text, int length); // the line, or nothing once stdout cannot take it
+// First thing in main: descriptors 0-2 open, no SIGPIPE or SIGXFSZ, a piped
+// stdout that never blocks the game, and the flags of no inherited descriptor changed.
+void guard_standard_streams();
+// A score line, whole, at once; when stdout is behind, it waits in a bounded
+// queue drained at the end of each frame (stdout_queue.h), and only a full
+// queue loses it. Nothing once stdout cannot take lines at all.
+void put_stdout_line(const char *text, int length);

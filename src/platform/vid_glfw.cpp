@@ -5,6 +5,7 @@
 // replay is watched, which a pause shows again as it was.
 #include "game_state.h"
 #include "platform/desktop.h"
+#include "platform/stdout_queue.h"
 #include "platform/sys.h"
 
 namespace {
@@ -149,6 +150,8 @@ void vid_end_frame()
         EndTextureMode();
         show_logical();
     }
+    // Score lines a slow reader left waiting go now, once a frame.
+    drain_stdout();
     EndDrawing();
     check_window_keys();
 }

@@ -118,8 +118,10 @@ def main():
                         GAME, "--verify", real], capture_output=True, text=True, cwd=empty, env=env, timeout=60)
     check(r.returncode == 0, "under strace: status %d %s" % (r.returncode, r.stderr))
     opened = re.findall(r'open(?:at)?\([^"]*"([^"]+)"', open(trace).read())
-    # The loader's own reads aside: its cache and the libraries of both programs.
-    foreign = [p for p in opened if p != real and p != "/etc/ld.so.cache" and ".so" not in os.path.basename(p)]
+    # The loader's own reads aside (its cache and the libraries of both programs), and
+    # the game's own stdout, which it opens afresh before it runs the verifier.
+    foreign = [p for p in opened if p != real and p not in ("/etc/ld.so.cache", "/proc/self/fd/1") and
+               ".so" not in os.path.basename(p)]
     check(not foreign, "the verifier opened more than the replay: %s" % foreign)
     writes = re.findall(r"write\((\d+),", open(trace).read())
     check(writes == ["1"], "the verifier wrote more than its line: %s" % writes)

@@ -5,15 +5,19 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
+
+#include "platform/sys.h"
 
 namespace {
 
@@ -109,14 +113,212 @@ TEST_F(HighScoreFileTest, WhatSitsAtTheTemporaryNameNeitherStopsNorHangsASave)
     alarm(0);
 }
 
-TEST_F(HighScoreFileTest, ATemporaryFileACutShortSaveLeftIsTakenOver)
+TEST_F(HighScoreFileTest, OnlyACutShortSavesLeftoverIsRemoved)
 {
-    put_file("user.dat", old_record);
-    put_file("user.dat.tmp", {'H', 'A', 'L', 'F'});  // kill -9 in the middle of a save
-    set_entry("NEW", 5);
-    write_high_score();
-    EXPECT_EQ(file_bytes("user.dat"), (Bytes{'N', 'E', 'W', 0, 0, 0, 5}));
-    EXPECT_EQ(entries(), std::vector<std::string>{"user.dat"});
+    // A save cut short leaves its temporary file with bytes in it and no lock on
+    // it: the next save removes it. One a running save holds, or one still empty
+    // (a save may have only just made it), is never touched.
+    struct Case {
+        const char *what;
+        Bytes left;
+        bool held;       // a running save's lock on it
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"cut short after its write", {'H', 'A', 'L', 'F'}, false, true},
+        {"held by a running save", {'H', 'A', 'L', 'F'}, true, false},
+        {"empty", {}, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(std::system("rm -rf ./*"), 0);
+        put_file("user.dat", old_record);
+        put_file("user.dat.tmp", c.left);
+        // The lock of another process: one taken here would be this save's own.
+        int lock[2], done[2];
+        ASSERT_EQ(pipe(lock), 0);
+        ASSERT_EQ(pipe(done), 0);
+        pid_t holder = -1;
+        if (c.held) {
+            holder = fork();
+            ASSERT_GE(holder, 0);
+            if (holder == 0) {
+                const int fd = open("user.dat.tmp", O_RDONLY);
+                const bool locked = fd >= 0 && flock(fd, LOCK_EX) == 0;
+                const char ok = locked ? 'L' : 'x';
+                if (write(lock[1], &ok, 1) != 1) _exit(1);
+                char go;
+                if (read(done[0], &go, 1) < 0) _exit(1);
+                _exit(0);
+            }
+            char ok = 0;
+            ASSERT_EQ(read(lock[0], &ok, 1), 1);
+            ASSERT_EQ(ok, 'L');
+        }
+        set_entry("NEW", 5);
+        write_high_score();
+        EXPECT_EQ(file_bytes("user.dat"), (Bytes{'N', 'E', 'W', 0, 0, 0, 5}));
+        EXPECT_EQ(exists("user.dat.tmp"), !c.removed);
+        if (!c.removed) EXPECT_EQ(file_bytes("user.dat.tmp"), c.left);
+        EXPECT_FALSE(exists("user.dat.tmp1"));
+        if (holder > 0) {
+            ASSERT_EQ(write(done[1], "g", 1), 1);
+            waitpid(holder, nullptr, 0);
+        }
+        for (int fd : {lock[0], lock[1], done[0], done[1]}) close(fd);
+    }
+}
+
+namespace {
+
+// Two games saving at once, each a forked process that stops before every step
+// of its save (SaveStep) until told to go on, so a case can put the steps of
+// the two in any order, and kill either after any of them.
+struct Saver {
+    pid_t pid = -1;
+    int to = -1, from = -1;  // the go-ahead down, each step reached up
+    Bytes record;
+    int steps_done = 0;      // of create, write, sync, rename
+    bool finished = false, saved = false;
+};
+
+int saver_in = -1, saver_out = -1;
+
+void saver_step(SaveStep next)
+{
+    const char at = static_cast<char>('0' + static_cast<int>(next));
+    if (write(saver_out, &at, 1) != 1) _exit(3);
+    char go;
+    if (read(saver_in, &go, 1) != 1) _exit(3);
+}
+
+Saver start_saver(const Bytes &record)
+{
+    Saver s;
+    s.record = record;
+    int down[2], up[2];
+    if (pipe(down) != 0 || pipe(up) != 0) return s;
+    s.pid = fork();
+    if (s.pid == 0) {
+        close(down[1]);
+        close(up[0]);
+        saver_in = down[0];
+        saver_out = up[1];
+        save_step_hook = saver_step;
+        const bool saved = record_store(record.data(), static_cast<int>(record.size()));
+        const char end = saved ? 'S' : 'F';
+        if (write(saver_out, &end, 1) != 1) _exit(3);
+        _exit(0);
+    }
+    close(down[0]);
+    close(up[1]);
+    s.to = down[1];
+    s.from = up[0];
+    return s;
+}
+
+// What the saver reports next: a step it stopped before ('0' + SaveStep), or its end.
+char next_report(Saver &s)
+{
+    char c = 0;
+    if (read(s.from, &c, 1) != 1) return 0;
+    if (c == 'S' || c == 'F') {
+        s.finished = true;
+        s.saved = c == 'S';
+    }
+    return c;
+}
+
+void end_saver(Saver &s, bool kill_it)
+{
+    if (kill_it) kill(s.pid, SIGKILL);
+    int status = 0;
+    waitpid(s.pid, &status, 0);
+    close(s.to);
+    close(s.from);
+}
+
+// Every order of a steps of one and b of the other, as strings of 'A' and 'B'.
+void orders(int a, int b, std::string so_far, std::vector<std::string> &out)
+{
+    if (a == 0 && b == 0) out.push_back(so_far);
+    if (a > 0) orders(a - 1, b, so_far + 'A', out);
+    if (b > 0) orders(a, b - 1, so_far + 'B', out);
+}
+
+}  // namespace
+
+TEST_F(HighScoreFileTest, TwoGamesSavingAtOnceLeaveOneWholeRecordInEveryOrder)
+{
+    // Each saver does its four steps (create, write, sync, rename), or is killed
+    // after its k-th. Before, a second save took over the first one's temporary
+    // file: killed then, it left user.dat empty, and the first counted as saved.
+    const Bytes first = {'A', 'A', 'A', 0, 0, 0, 1};
+    const Bytes second = {'B', 'B', 'B', 0, 0, 0, 2};
+    struct Plan {
+        int steps_a, steps_b;
+        bool kill_a, kill_b;
+    };
+    std::vector<Plan> plans = {{4, 4, false, false}};
+    for (int k = 1; k <= 4; k++) {
+        plans.push_back({k, 4, true, false});
+        plans.push_back({4, k, false, true});
+    }
+    alarm(120);  // a saver that never reports must not hang the run
+    for (const Plan &plan : plans) {
+        std::vector<std::string> all;
+        orders(plan.steps_a, plan.steps_b, "", all);
+        for (const std::string &order : all) {
+            const std::string name = order + (plan.kill_a ? " A killed" : "") + (plan.kill_b ? " B killed" : "");
+            SCOPED_TRACE(name);
+            ASSERT_EQ(std::system("rm -rf ./*"), 0);
+            put_file("user.dat", old_record);
+            Saver savers[2] = {start_saver(first), start_saver(second)};
+            for (Saver &s : savers) {
+                ASSERT_GT(s.pid, 0);
+                ASSERT_EQ(next_report(s), '0' + static_cast<int>(SaveStep::create));
+            }
+            const bool kills[2] = {plan.kill_a, plan.kill_b};
+            const int plan_steps[2] = {plan.steps_a, plan.steps_b};
+            Bytes expected = old_record;
+            for (char who : order) {
+                Saver &s = savers[who - 'A'];
+                ASSERT_EQ(write(s.to, "g", 1), 1);
+                const char next = next_report(s);
+                s.steps_done++;
+                if (s.steps_done == 4) {
+                    // Renamed: the file in place is the one this saver wrote itself.
+                    ASSERT_EQ(next, '0' + static_cast<int>(SaveStep::done));
+                    EXPECT_EQ(file_bytes("user.dat"), s.record) << "just after " << who << "'s rename";
+                    expected = s.record;
+                } else {
+                    ASSERT_EQ(next, '0' + s.steps_done) << who << " reached no step " << s.steps_done;
+                }
+                if (s.steps_done == plan_steps[who - 'A'] && kills[who - 'A']) end_saver(s, true);
+            }
+            for (int i = 0; i < 2; i++) {
+                if (kills[i]) continue;
+                ASSERT_EQ(write(savers[i].to, "g", 1), 1);
+                next_report(savers[i]);
+                EXPECT_TRUE(savers[i].finished);
+                EXPECT_TRUE(savers[i].saved) << "saver " << static_cast<char>('A' + i) << " renamed its own file";
+                end_saver(savers[i], false);
+            }
+            EXPECT_EQ(file_bytes("user.dat"), expected);
+
+            // A later save goes through, and takes away what a killed one left
+            // with bytes in it; only a file killed before its first byte stays.
+            set_entry("NEW", 5);
+            write_high_score();
+            EXPECT_EQ(file_bytes("user.dat"), (Bytes{'N', 'E', 'W', 0, 0, 0, 5}));
+            std::vector<std::string> left = entries();
+            const int empty_left = (plan.kill_a && plan.steps_a == 1) + (plan.kill_b && plan.steps_b == 1);
+            EXPECT_EQ(left.size(), 1u + static_cast<size_t>(empty_left));
+            for (const std::string &f : left)
+                if (f != "user.dat") EXPECT_EQ(file_bytes(f.c_str()), Bytes{}) << f;
+        }
+    }
+    alarm(0);
 }
 
 TEST_F(HighScoreFileTest, AReplacedRecordKeepsItsPermissions)
