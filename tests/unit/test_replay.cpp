@@ -10,6 +10,7 @@
 #include <ctime>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/sys.h"
 #include "record_dir.h"
@@ -93,47 +94,56 @@ TEST_F(GameTest, TheCarriedStateComesBackWholeGeneratorIncluded)
 
 // ---------------------------------------------------------------- a stretch, in one process
 
-class ReplayStretch : public RecordDirTest {};
+class ReplayStretch : public RecordDirTest {
+protected:
+    // Through the title and the tutorial with clicks, then strikes and a tornado
+    // where the first citizens walk, a zoom step and slow time: 701 frames, kept as
+    // a stretch. Its path; *verdict the line that verifying it must give.
+    static std::string record(std::string *verdict)
+    {
+        td::mouse_at(0, 640, 480);
+        td::hold_button(MOUSE_LEFT_BUTTON, 10, 13);
+        td::hold_button(MOUSE_LEFT_BUTTON, 80, 83);
+        for (int i = 0; i < 12; i++) {
+            const int f = 200 + 40 * i;
+            td::mouse_at(f - 3, static_cast<float>(300 + 60 * (i % 8)), static_cast<float>(330 + 25 * (i % 5)));
+            td::hold_button(MOUSE_LEFT_BUTTON, f, f + 2);
+        }
+        td::mouse_at(420, 400, 400);
+        td::hold_button(MOUSE_RIGHT_BUTTON, 424, 426);
+        td::wheel_at(500, 1);
+        td::hold_key(KEY_LEFT_SHIFT, 520, 600);
+        td::recording = false;
+
+        round_begins();
+        ::testing::internal::CaptureStdout();
+        title_wait();
+        title_fade();
+        tutorial_phase();
+        game_mode = 2;
+        while (td::frame() < 700) update_and_render();
+        ask_recording_cut();
+        update_and_render();
+        const std::string lines = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(lines, "") << "the stretch should score";
+        *verdict = "verified: score " + std::to_string(score) + ", kills " + std::to_string(kills_good) + " " +
+                   std::to_string(kills_bad) + " " + std::to_string(kills_thug) + " " + std::to_string(kills_hvt) +
+                   ", 701 frames, a stretch cut short before the round's end";
+
+        std::string replay;
+        if (DIR *d = opendir("replays")) {
+            while (const dirent *e = readdir(d))
+                if (e->d_name[0] != '.') replay = std::string("replays/") + e->d_name;
+            closedir(d);
+        }
+        return replay;
+    }
+};
 
 TEST_F(ReplayStretch, PlaysBackAndHoldsWithNoScoreLineAndTheLiveRunPutBack)
 {
-    // Through the title and the tutorial with clicks, then strikes and a tornado
-    // where the first citizens walk, a zoom step and slow time.
-    td::mouse_at(0, 640, 480);
-    td::hold_button(MOUSE_LEFT_BUTTON, 10, 13);
-    td::hold_button(MOUSE_LEFT_BUTTON, 80, 83);
-    for (int i = 0; i < 12; i++) {
-        const int f = 200 + 40 * i;
-        td::mouse_at(f - 3, static_cast<float>(300 + 60 * (i % 8)), static_cast<float>(330 + 25 * (i % 5)));
-        td::hold_button(MOUSE_LEFT_BUTTON, f, f + 2);
-    }
-    td::mouse_at(420, 400, 400);
-    td::hold_button(MOUSE_RIGHT_BUTTON, 424, 426);
-    td::wheel_at(500, 1);
-    td::hold_key(KEY_LEFT_SHIFT, 520, 600);
-    td::recording = false;
-
-    round_begins();
-    ::testing::internal::CaptureStdout();
-    title_wait();
-    title_fade();
-    tutorial_phase();
-    game_mode = 2;
-    while (td::frame() < 700) update_and_render();
-    ask_recording_cut();
-    update_and_render();
-    const std::string lines = ::testing::internal::GetCapturedStdout();
-    ASSERT_NE(lines, "") << "the stretch should score";
-    const std::string recorded = "verified: score " + std::to_string(score) + ", kills " + std::to_string(kills_good) +
-                                 " " + std::to_string(kills_bad) + " " + std::to_string(kills_thug) + " " +
-                                 std::to_string(kills_hvt) + ", 701 frames, a stretch cut short before the round's end\n";
-
-    std::string replay;
-    if (DIR *d = opendir("replays")) {
-        while (const dirent *e = readdir(d))
-            if (e->d_name[0] != '.') replay = std::string("replays/") + e->d_name;
-        closedir(d);
-    }
+    std::string recorded;
+    const std::string replay = record(&recorded);
     ASSERT_NE(replay, "");
 
     // The live run goes on elsewhere; playing the stretch must give it back.
@@ -147,12 +157,40 @@ TEST_F(ReplayStretch, PlaysBackAndHoldsWithNoScoreLineAndTheLiveRunPutBack)
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 0) << out;
     // One line, the verdict: no score line while it plays back.
-    EXPECT_EQ(out, recorded);
+    EXPECT_EQ(out, recorded + "\n");
     EXPECT_EQ(score_derps, 3);
     EXPECT_EQ(b_ticks, 41);
     EXPECT_EQ(GetRandomState(), 777u);
     EXPECT_EQ(input_playback, nullptr);
     EXPECT_FALSE(exists("user.dat"));
+}
+
+TEST_F(ReplayStretch, WatchedSpacePausesAndTheRightArrowRunsFastFromTheRealKeyboard)
+{
+    std::string recorded;
+    const std::string replay = record(&recorded);
+    char why[160];
+    ASSERT_TRUE(load_replay_file(replay.c_str(), why, sizeof why)) << why;
+    // The double's keys are the real keyboard; the replay answers the game's.
+    const int start = td::frame();
+    td::hold_key(KEY_SPACE, start + 50, start + 52);
+    td::hold_key(KEY_SPACE, start + 90, start + 92);
+    td::hold_key(KEY_RIGHT, start + 200, start + 300);
+    td::calls.clear();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(watch_loaded_replay(), 0);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+
+    // Held on its frame while paused, then on to the end, which still holds.
+    EXPECT_EQ(err, "vextorm: replay " + recorded + "\n");
+    const int paused = td::frame() - start - 701;
+    EXPECT_GE(paused, 38);
+    EXPECT_LE(paused, 42);
+    std::vector<std::string> rates;
+    for (const std::string &c : td::calls)
+        if (c.rfind("SetTargetFPS", 0) == 0) rates.push_back(c);
+    EXPECT_EQ(rates, (std::vector<std::string>{"SetTargetFPS 240", "SetTargetFPS 60"}));
+    EXPECT_FALSE(watching_replay);
 }
 
 // ---------------------------------------------------------------- the desktop's replays/
