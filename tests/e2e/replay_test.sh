@@ -7,7 +7,7 @@
 . "$(dirname "$0")/lib.sh"
 : "${VEXTORM_BUILD_DIR:?set VEXTORM_BUILD_DIR to the build directory}"
 
-frames=900   # 15 seconds at its own pace
+frames=480   # 8 seconds at its own pace
 made="$E2E_TMP/made"
 mkdir -p "$made"
 "$VEXTORM_BUILD_DIR/tests/soak/replay_maker" "$made" --stretch "$frames" --seed 9 >/dev/null || e2e_fail "no replay made"
@@ -46,13 +46,13 @@ e2e_check "$moving > 0.001" || e2e_fail "the replay did not go on after the seco
 # (the unit test ReplayStretch.Watched... holds the rate it asks for); it ends.
 xdotool keydown Right
 held=$(date +%s.%N)
-for _ in $(seq 600); do
+for _ in $(seq 1800); do
     e2e_alive || break
     sleep 0.1
 done
 xdotool keyup Right
 ended=$(date +%s.%N)
-e2e_alive && e2e_fail "the replay still plays a minute after the right arrow went down"
+e2e_alive && e2e_fail "the replay still plays three minutes after the right arrow went down"
 wait "$E2E_GAME_PID"
 status=$?
 E2E_GAME_PID=

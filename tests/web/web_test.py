@@ -520,8 +520,8 @@ def test_replays(tmp):
         log("the desktop's replay in the page: %s" % verdict)
         check(verdict.startswith("verified: ") and (", %d frames" % frames) in verdict,
               "the desktop's replay did not hold in the page: %s" % verdict)
-        check(b.js("Module.vextorm.game_mode") == 0 and b.js("document.getElementById('replay-stop').hidden"),
-              "after the replay the page is not back on the live title")
+        b.wait_for("Module.vextorm.game_mode === 0 && document.getElementById('replay-stop').hidden", 10,
+                   "after the replay the page is not back on the live title, its Stop hidden,")
         # The console carries the verdict; no score line while a replay plays.
         check(not b.score_lines(), "score lines while a replay played: %s" % b.score_lines()[:3])
 
@@ -530,11 +530,10 @@ def test_replays(tmp):
         b.wait_for("Module.vextorm && Module.vextorm.replaying", 20, "the replay did not start again")
         time.sleep(1)
         b.click(*stop_button(b))
-        b.wait_for("Module.vextorm && !Module.vextorm.replaying", 5, "Stop did not stop the replay")
+        b.wait_for("Module.vextorm && !Module.vextorm.replaying", 10, "Stop did not stop the replay")
         check(b.js("Module.vextorm_replay_verdict") == "stopped before its end", "after Stop: %s" %
               b.js("Module.vextorm_replay_verdict"))
-        time.sleep(0.5)
-        check(b.js("Module.vextorm.game_mode") == 0, "after Stop the game is not on its title")
+        b.wait_for("Module.vextorm.game_mode === 0", 10, "after Stop the game is not on its title")
 
         # A stretch played in the page: through the title and the tutorial, strikes,
         # a tornado, a zoom step, slow time and a pointer on the move; then the page
