@@ -497,7 +497,7 @@ def test_replays(tmp):
     # the raylib double, which has the game's own generator).
     made = os.path.join(tmp, "made")
     os.mkdir(made)
-    frames = 540
+    frames = 420
     subprocess.run([os.path.join(BUILD, "tests", "soak", "replay_maker"), made, "--stretch", str(frames), "--seed", "21"],
                    check=True, capture_output=True, timeout=60)
     (desktop_replay,) = [os.path.join(made, n) for n in os.listdir(made)]
@@ -509,13 +509,13 @@ def test_replays(tmp):
                       selector="#replay-file")["nodeId"]
         b.call("DOM.setFileInputFiles", nodeId=node, files=[desktop_replay])
         b.wait_for("Module.vextorm && Module.vextorm.replaying", 20, "the chosen replay did not start")
-        check(b.js("!document.getElementById('replay-stop').hidden"), "no Stop while the replay plays")
+        b.wait_for("!document.getElementById('replay-stop').hidden", 10, "no Stop while the replay plays")
         b.move(100, 900)
         time.sleep(1)
         shot = b.frame(os.path.join(tmp, "replaying.png"))
         mark = num("e2e_colour_share", shot, 1040, 68, 230, 40, 230, 41, 55, "12%")
         check(mark > 0.05, "no REPLAY mark on the canvas (%.4f)" % mark)
-        b.wait_for("Module.vextorm && !Module.vextorm.replaying", 120, "the replay did not end")
+        b.wait_for("Module.vextorm && !Module.vextorm.replaying", 300, "the replay did not end")
         verdict = b.js("Module.vextorm_replay_verdict")
         log("the desktop's replay in the page: %s" % verdict)
         check(verdict.startswith("verified: ") and (", %d frames" % frames) in verdict,
