@@ -23,7 +23,7 @@ foreach(_s ${_icon_sizes})
   list(APPEND _icons "${_desktop}/vextorm_${_s}.png")
 endforeach()
 add_custom_command(
-  OUTPUT ${_icons}
+  OUTPUT ${_icons} "${_desktop}/vextorm.ico"
   COMMAND vextorm_assets --icons "${_desktop}"
   DEPENDS vextorm_assets
   COMMENT "Drawing the game's icon"
@@ -38,7 +38,7 @@ foreach(_f "${CMAKE_SOURCE_DIR}/packaging/vextorm.6" "${CMAKE_SOURCE_DIR}/packag
     DEPENDS "${_f}"
     VERBATIM)
 endforeach()
-add_custom_target(vextorm_desktop_files ALL DEPENDS ${_icons} "${_desktop}/vextorm.6.gz"
+add_custom_target(vextorm_desktop_files ALL DEPENDS ${_icons} "${_desktop}/vextorm.ico" "${_desktop}/vextorm.6.gz"
   "${_desktop}/vextorm-verify.6.gz" "${_desktop}/changelog.gz")
 
 # The verifier beside the game, where vextorm --verify looks for it.

@@ -185,10 +185,20 @@ bool play_offered_replay()
     return true;
 }
 
+// Read before the game runs (--replay, the verifier): the platform's one read of a
+// whole file, a regular file only and none larger than a replay may be.
 bool load_replay_file(const char *path, char *why, int why_size)
 {
-    const long size = replay_read(path, loaded, replay_max_bytes, why, why_size);
-    return size >= 0 && replay_load(loaded, size, why, why_size);
+    size_t size = 0;
+    const char *fault = nullptr;
+    unsigned char *bytes = read_whole_file(path, replay_max_bytes, &size, &fault);
+    if (bytes == nullptr) {
+        std::snprintf(why, why_size, "%s", fault);
+        return false;
+    }
+    std::memcpy(loaded, bytes, size);
+    std::free(bytes);
+    return replay_load(loaded, static_cast<long>(size), why, why_size);
 }
 
 int watch_loaded_replay()

@@ -17,9 +17,9 @@
 // of 60 frames per second and reports the intervals between frames. --shot
 // saves the first measured frame of the one scene chosen, with raylib's random
 // numbers seeded alike (the generator's state set to --seed, 1 by default), so
-// two drawings can be compared pixel for pixel. --rules-drawing 1 draws the depth-ordered pass
-// picture by picture, each flash in its own additive blend mode, as when the
-// atlas cannot be built. --coverage saves instead, of that same frame drawn so,
+// two drawings can be compared pixel for pixel. --rules-drawing 1 draws the
+// depth-ordered pass picture by picture, each flash in its own additive blend
+// mode, as when the atlas cannot be built. --coverage saves instead, of that same frame drawn so,
 // how many draws of the depth-ordered pass change each pixel (the red channel,
 // 0..255): the bounds of tests/bench/same_picture.sh depend on it. --zoom sets
 // the camera's zoom before every frame. --glsl 100 gives the game's shaders
@@ -67,7 +67,7 @@ bool measuring = false;
 double end_drawing_ms = 0;  // of the frame in progress
 const char *shot_file = nullptr;  // taken from the next frame drawn, then cleared
 bool coverage = false;            // the shot is the pass's coverage
-unsigned int seed = 1;            // of raylib's generator for a shot
+unsigned int seed = 1;            // of rand() for a shot
 float zoom = 0;                   // the camera's zoom before every frame, when set
 bool glsl_es = false;             // the game's shaders in their GLSL 100 form
 long pass_draws = 0;              // GL draw calls inside the depth-ordered pass, while measuring
@@ -138,7 +138,7 @@ Row measure(const char *name, void (*frame)(), void (*before)(), int warmup, int
     for (int f = 0; f < frames; f++) {
         if (before) before();
         if (zoom > 0) camera.zoom = zoom;
-        if (f == 0 && shot_file) SetRandomState(seed);  // the one generator under GetRandomValue
+        if (f == 0 && shot_file) SetRandomState(seed);  // the generator under GetRandomValue
         end_drawing_ms = 0;
         measuring = true;
         if (collect != COLLECT_NONE) CALLGRIND_TOGGLE_COLLECT;

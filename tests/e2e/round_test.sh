@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # A whole round on the real binary: four minutes of play, the summary, the initials,
-# the record in user.dat, and the next title showing it; and the round's replay
-# beside it, which --verify holds to the score user.dat got and to every score line
-# the round printed, and which tampered copies of fail where the tampering is.
+# the record in user.dat, and the next title showing it; nothing else written where
+# the game was started, and no picture or sound missing. The record is user.dat in
+# the working directory, or VEXTORM_E2E_RECORD (the Windows round's, under AppData).
+# And the round's replay beside the record, which the desktop's --verify holds to
+# the score user.dat got and to every score line the round printed, and which
+# tampered copies of fail where the tampering is: for the Windows round, the proof
+# that a replay made there verifies on Linux.
 . "$(dirname "$0")/lib.sh"
 
 e2e_start_display
 e2e_make_workdir
+record=${VEXTORM_E2E_RECORD:-$E2E_WORK/user.dat}
 # Only three bytes: the missing score bytes read as -1 each, so any score beats it.
-printf 'QQQ' >"$E2E_WORK/user.dat"
+printf 'QQQ' >"$record"
 e2e_start_game
 sleep 2
 e2e_enter_play
@@ -49,17 +54,21 @@ e2e_type abc
 sleep 3   # the two-second pause, then the file is written and the next title begins
 e2e_alive || e2e_fail "the game died after the initials"
 
-[ "$(stat -c %s "$E2E_WORK/user.dat")" -eq 7 ] || e2e_fail "user.dat is not 7 bytes"
-head -c 3 "$E2E_WORK/user.dat" | grep -qx 'ABC' || e2e_fail "user.dat does not start with ABC: $(od -An -c "$E2E_WORK/user.dat")"
-stored=$(od -An -tu1 -j3 -N4 "$E2E_WORK/user.dat" | awk '{ print (($1 * 256 + $2) * 256 + $3) * 256 + $4 }')
+[ "$(stat -c %s "$record")" -eq 7 ] || e2e_fail "user.dat is not 7 bytes"
+head -c 3 "$record" | grep -qx 'ABC' || e2e_fail "user.dat does not start with ABC: $(od -An -c "$record")"
+stored=$(od -An -tu1 -j3 -N4 "$record" | awk '{ print (($1 * 256 + $2) * 256 + $3) * 256 + $4 }')
 e2e_check "$stored >= 0 && $stored <= 99999999" || e2e_fail "stored score $stored out of range"
 e2e_log "stored record ABC $stored"
 
-# The round's replay, beside its user.dat: --verify plays it again to the same score.
-replays=("$E2E_WORK"/replays/*.vxr)
-[ ${#replays[@]} -eq 1 ] && [ -f "${replays[0]}" ] || e2e_fail "not one replay in replays/: $(ls -A "$E2E_WORK/replays" 2>&1)"
+# The round's replay, beside its user.dat: the desktop's --verify plays it again to
+# the same score.
+: "${VEXTORM_BUILD_DIR:?set VEXTORM_BUILD_DIR to the desktop build directory}"
+verify="$VEXTORM_BUILD_DIR/game/vextorm"
+replays_dir="$(dirname "$record")/replays"
+replays=("$replays_dir"/*.vxr)
+[ ${#replays[@]} -eq 1 ] && [ -f "${replays[0]}" ] || e2e_fail "not one replay in $replays_dir: $(ls -A "$replays_dir" 2>&1)"
 replay=${replays[0]}
-verdict=$("$VEXTORM_GAME_DIR/vextorm" --verify "$replay") || e2e_fail "--verify: status $?: $verdict"
+verdict=$("$verify" --verify "$replay") || e2e_fail "--verify: status $?: $verdict"
 e2e_log "$(basename "$replay"), $(stat -c %s "$replay") bytes: $verdict"
 [[ $verdict == "verified: score $stored, kills "* ]] || e2e_fail "--verify does not give the stored score $stored: $verdict"
 # What it claims of the score lines is what the round printed, byte for byte.
@@ -79,7 +88,7 @@ mkdir -p "$E2E_TMP/tampered"
 "$VEXTORM_BUILD_DIR/tests/soak/replay_tamper" "$replay" "$E2E_TMP/tampered" >"$E2E_TMP/tampered.txt" ||
     e2e_fail "no tampered copies: $(tail -n2 "$E2E_TMP/tampered.txt")"
 while read -r copy frame; do
-    said=$("$VEXTORM_GAME_DIR/vextorm" --verify "$E2E_TMP/tampered/$copy")
+    said=$("$verify" --verify "$E2E_TMP/tampered/$copy")
     status=$?
     e2e_log "$copy: status $status: $said"
     [ "$status" -eq 1 ] && [[ $said == "mismatch at frame $frame: "*score* ]] ||
@@ -93,4 +102,10 @@ orange=$(e2e_colour_share "$E2E_TMP/next_title.png" 0 905 1280 50 255 161 0 15%)
 e2e_check "$orange > 0.01" || e2e_fail "no orange ticker text on the next title ($orange)"
 
 e2e_quit_expect_zero
+kept='gfx|sfx'
+[ "$record" != "$E2E_WORK/user.dat" ] || kept="$kept|user.dat|replays"
+left=$(ls -A "$E2E_WORK" | grep -vxE "$kept" || true)
+[ -z "$left" ] || e2e_fail "the game left files where it was started: $left"
+missing=$(grep -E '^vextorm: .*[gs]fx' "$E2E_ERR" || true)
+[ -z "$missing" ] || e2e_fail "pictures or sounds went missing: $missing"
 echo "round: summary, initials ABC and score $stored saved, its replay verified and its tampered copies refused, next title shows the ticker"

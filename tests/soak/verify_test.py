@@ -91,17 +91,17 @@ def main():
     os.mkfifo(fifo)
     big = put(tmp, "big.vxr", data + bytes((4 << 20) - len(data) + 1))
     cases = [
-        ("empty", put(tmp, "empty.vxr", b""), "not a Vextorm replay"),
+        ("empty", put(tmp, "empty.vxr", b""), "empty"),
         ("text", put(tmp, "text.vxr", b"frames 15000\nscore 99999999\n"), "not a Vextorm replay"),
         ("truncated", put(tmp, "truncated.vxr", data[:len(data) // 2]), "truncated"),
-        ("oversized", big, "too large"),
+        ("oversized", big, "larger than 4 MiB"),
         ("checksum", put(tmp, "flipped.vxr", bytes(flipped)), "checksum"),
         ("format version", put(tmp, "v2.vxr", resealed(bytes(version2))), "version 2; this vextorm reads version 1"),
         ("game version", put(tmp, "g.vxr", resealed(bytes(other_game))), "made by vextorm 9.9.9; this is vextorm"),
         ("frame count", put(tmp, "absurd.vxr", resealed(bytes(absurd))), "4000000000 frames"),
         ("directory", tmp, "not a regular file"),
         ("fifo", fifo, "not a regular file"),
-        ("missing", os.path.join(tmp, "none.vxr"), "cannot be opened"),
+        ("missing", os.path.join(tmp, "none.vxr"), "missing"),
     ]
     for what, path, says in cases:
         status, out, err = verify(path)

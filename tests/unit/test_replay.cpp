@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/replay_names.h"
 #include "platform/sys.h"
 #include "record_dir.h"
 #include "sim/sim.h"
@@ -195,92 +196,53 @@ TEST_F(ReplayStretch, WatchedSpacePausesAndTheRightArrowRunsFastFromTheRealKeybo
 
 // ---------------------------------------------------------------- the desktop's replays/
 
-class ReplaysDir : public RecordDirTest {
-protected:
-    static void touch(const std::string &name) { put_file(("replays/" + name).c_str(), {1, 2, 3}); }
-};
-
-TEST_F(ReplaysDir, KeepsTheBestAndTheTwentyMostRecentAndNothingElseIsTouched)
+TEST(ReplayNames, NameTheUtcTimeARoundEndedAndItsScore)
 {
-    ASSERT_EQ(mkdir("replays", 0755), 0);
-    // Thirty earlier rounds, a minute apart; the best of them the fifth.
-    for (int i = 0; i < 30; i++) {
-        char name[64];
-        std::snprintf(name, sizeof name, "20200101-00%02d00-%d.vxr", i, i == 4 ? 9000000 : 1000 + i);
-        touch(name);
-    }
-    // What the game never made is never removed, even named like a replay.
-    touch("notes.txt");
-    touch("20190101-000000-1.vxr.tmp");
-    ASSERT_EQ(mkdir("replays/20100101-000000-99999999.vxr", 0755), 0);
-    ASSERT_EQ(symlink("/nowhere", "replays/20100101-000001-99999998.vxr"), 0);
-
-    const unsigned char bytes[] = {9, 9, 9};
-    ASSERT_TRUE(replay_keep(bytes, 3, 4321, true));
-
-    // Its name: the time it ended, in UTC, and its score.
-    const time_t now = std::time(nullptr);
-    struct tm t;
-    gmtime_r(&now, &t);
-    char today[16];
-    std::strftime(today, sizeof today, "%Y%m%d-", &t);
-    std::string newest;
-    int replays = 0;
-    DIR *d = opendir("replays");
-    ASSERT_NE(d, nullptr);
-    while (const dirent *e = readdir(d)) {
-        const std::string name = e->d_name;
-        if (name.rfind(today, 0) == 0) newest = name;
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".vxr") == 0 && name.rfind("2020", 0) == 0) replays++;
-    }
-    closedir(d);
-    ASSERT_EQ(newest.size(), std::string("20200101-000000-4321.vxr").size()) << newest;
-    EXPECT_EQ(newest.substr(newest.size() - 9), "-4321.vxr");
-    EXPECT_EQ(file_bytes(("replays/" + newest).c_str()), (std::vector<unsigned char>{9, 9, 9}));
-
-    // The 19 most recent earlier ones and the best.
-    EXPECT_EQ(replays, 20);
-    for (int i = 0; i < 30; i++) {
-        char name[64];
-        std::snprintf(name, sizeof name, "replays/20200101-00%02d00-%d.vxr", i, i == 4 ? 9000000 : 1000 + i);
-        EXPECT_EQ(exists(name), i == 4 || i >= 11) << name;
-    }
-    for (const char *kept : {"replays/notes.txt", "replays/20190101-000000-1.vxr.tmp",
-                             "replays/20100101-000000-99999999.vxr"})
-        EXPECT_TRUE(exists(kept)) << kept;
-    struct stat st;
-    EXPECT_EQ(lstat("replays/20100101-000001-99999998.vxr", &st), 0);
-}
-
-TEST_F(ReplaysDir, AReplayThatCannotBeWrittenCostsOneLine)
-{
-    ASSERT_EQ(mkdir("elsewhere", 0755), 0);
     const struct {
+        long long unix_time;
+        int score;
         const char *name;
-        void (*make)();
     } cases[] = {
-        {"replays is a file", [] { put_file("replays", {0}); }},
-        {"replays is a link to a directory", [] { ASSERT_EQ(symlink("elsewhere", "replays"), 0); }},
-        {"replays is a dangling link", [] { ASSERT_EQ(symlink("nowhere", "replays"), 0); }},
+        {0, 0, "19700101-000000-0.vxr"},
+        {951782399, 1, "20000228-235959-1.vxr"},      // the day before a leap day of a century
+        {951868800, 12345, "20000301-000000-12345.vxr"},
+        {1798151053, 99999999, "20261224-222413-99999999.vxr"},
+        {4107542400, 7, "21000301-000000-7.vxr"},     // 2100 is no leap year
+        {-1, -5, "19691231-235959-0.vxr"},            // a clock before 1970, a score below 0
     };
     for (const auto &c : cases) {
-        c.make();
-        const unsigned char bytes[] = {1};
-        ::testing::internal::CaptureStderr();
-        EXPECT_FALSE(replay_keep(bytes, 1, 10, true)) << c.name;
-        const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("this round's replay"), std::string::npos) << c.name << ": " << err;
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
-        unlink("replays");
+        char name[replay_name_size];
+        replay_name(name, c.unix_time, c.score);
+        EXPECT_STREQ(name, c.name);
+        EXPECT_EQ(replay_name_score(name), c.score < 0 ? 0 : c.score) << name;
     }
-    DIR *d = opendir("elsewhere");
-    int entries = 0;
-    while (const dirent *e = readdir(d)) entries += e->d_name[0] != '.';
-    closedir(d);
-    EXPECT_EQ(entries, 0) << "written through the link";
+    for (const char *other : {"notes.txt", "20200101-000000-1.vxr.tmp", "20200101-000000-.vxr", "2020010-000000-1.vxr",
+                              "20200101_000000-1.vxr", "20200101-000000-12345678901.vxr", "20200101-000000-1.VXR"})
+        EXPECT_EQ(replay_name_score(other), -1) << other;
 }
 
-TEST_F(ReplaysDir, ARoundLongerThanAReplayHoldsGetsNoneAndOneLine)
+TEST(ReplayNames, TheBestAndTheTwentyMostRecentStay)
+{
+    // Thirty rounds a minute apart, shown in no order; the best the fifth, another as
+    // good later, which is newer and stays instead.
+    ReplaysKept kept;
+    for (int i : {17, 3, 29, 4, 0, 22, 11, 8, 25, 1, 14, 27, 5, 19, 2, 9, 28, 13, 6, 21, 10, 24, 7, 16, 26, 12, 20, 15,
+                  23, 18}) {
+        char name[replay_name_size];
+        replay_name(name, 1600000000 + 60 * i, i == 4 || i == 6 ? 9000000 : 1000 + i);
+        kept.consider(name, replay_name_score(name));
+    }
+    int stays = 0;
+    for (int i = 0; i < 30; i++) {
+        char name[replay_name_size];
+        replay_name(name, 1600000000 + 60 * i, i == 4 || i == 6 ? 9000000 : 1000 + i);
+        EXPECT_EQ(kept.keeps(name), i == 6 || i >= 10) << name;
+        stays += kept.keeps(name);
+    }
+    EXPECT_EQ(stays, 21);
+}
+
+TEST_F(ReplayStretch, ARoundLongerThanAReplayHoldsGetsNoneAndOneLine)
 {
     // A title left waiting: one frame more than a replay holds.
     InputFrame idle{};
