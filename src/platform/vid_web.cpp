@@ -31,12 +31,13 @@ void publish_frame()
             v.target_y = $5;
             v.b_charge = $6;
             v.t_charge = $7;
-            v.slow_time = $8;
-            v.mouse_x = $9;
-            v.mouse_y = $10;
+            v.replaying = $8;
+            v.slow_time = $9;
+            v.mouse_x = $10;
+            v.mouse_y = $11;
         },
         frames_drawn, game_mode, game_over, camera.zoom, camera.target.x, camera.target.y, b_charge, t_charge,
-        slow_time, mouse.x, mouse.y);
+        watching_replay ? 1 : 0, slow_time, mouse.x, mouse.y);
 }
 
 // The page's touch layer hands in what the next frame reads: here, after the
@@ -71,6 +72,13 @@ void vid_end_frame()
     publish_frame();
     EndDrawing();
     between_frames();
+}
+
+// The page has no pause: only a frame of nothing, which still gives the browser its turn.
+void vid_show_again()
+{
+    BeginDrawing();
+    EndDrawing();
 }
 
 bool vid_gles() { return true; }
