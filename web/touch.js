@@ -486,8 +486,8 @@
 
   let started = false;
   function on_touch(e) {
-    // The page's own message (a stopped game) keeps its button.
-    if (e.target instanceof Element && e.target.closest("#message")) return;
+    // The page's own message (a stopped game) and the replays' bar keep their buttons.
+    if (e.target instanceof Element && e.target.closest("#message, #replays")) return;
     if (e.cancelable) e.preventDefault();
     e.stopPropagation();
     if (!touch_used) {
@@ -548,6 +548,11 @@
       left = r.left + margin;
       top = r.bottom - size - margin * 4;
     }
+    // Clear of the replays' bar in the page's lower left corner.
+    const bar = document.getElementById("replays");
+    const shown = bar ? bar.getBoundingClientRect() : null;
+    const bar_top = shown && shown.height > 0 ? shown.top : vh;
+    top = Math.min(top, bar_top - margin - size);
     slow.style.left = left + "px";
     slow.style.top = top + "px";
     slow.style.width = slow.style.height = size + "px";

@@ -10,6 +10,7 @@ Needs VEXTORM_GAME_DIR (the native game directory) and VEXTORM_BUILD_DIR (the bu
 directory, whose web/site the web build wrote; bash scripts/web.sh --build).
 """
 import os
+import subprocess
 import time
 
 import web_test
@@ -17,7 +18,7 @@ from cdp import check, log
 from touch_lib import (NO_HOLD, PHONE, PORTRAIT, TABLET, TOUCH_TIMES, canvas_rect, difference, enter_play_by_touch,
                        frames_until, long_press, new_white_centroid, page_point, pinch, settings_script, spent, spends, state,
                        tap, tap_element, wait_frames, wait_state, watch_charges, zoom_to)
-from web_test import AUDIO_WATCH, GFX, Session, audio_states, num
+from web_test import AUDIO_WATCH, BUILD, GFX, Session, audio_states, num
 
 ARROW = os.path.join(GFX, "arrow_4x.png")
 
@@ -269,6 +270,9 @@ def slow_time_button_and_pinches(b):
     r = b.js("(s => s.hidden ? null : s.getBoundingClientRect().toJSON())(document.getElementById('touch-slow'))")
     check(r is not None, "no slow-time button in play after touch was used")
     check(r["right"] <= left and r["bottom"] <= PHONE[1], "the slow-time button is not in the black bar: %s" % r)
+    bar = b.js("document.getElementById('replays').getBoundingClientRect().toJSON()")
+    check(r["bottom"] <= bar["top"] or r["left"] >= bar["right"], "the slow-time button covers the replays' bar: "
+          "%s over %s" % (r, bar))
     b.finger_down(9, r["x"] + r["width"] / 2, r["y"] + r["height"] / 2)
     wait_state(b, lambda s: s["slow_time"] == 1, "holding the slow-time button did not slow time", 20)
     # While it is held, another finger strikes, and two more pinch out to the
@@ -331,6 +335,7 @@ def test_tablet(tmp):
         wait_frames(b, 5)
         check(b.js("getComputedStyle(document.getElementById('touch-slow')).display === 'none'"),
               "the slow-time button shows before touch was used")
+        stop_a_replay_by_touch(b, tmp)
         # On the title a long press is a tap too: a loaded machine cannot turn it into anything else.
         tap(b, 640, 480)
         wait_state(b, lambda s: s["game_mode"] == 1, "the first tap did not act with fullscreen refused", 30)
@@ -359,6 +364,27 @@ def test_tablet(tmp):
               "a pan that is not a number moved the view out of the city: %s" % v)
         no_page_errors(b)
     print("web touch tablet: real thresholds, fullscreen and locks refused, tap and long press")
+
+
+def stop_a_replay_by_touch(b, tmp):
+    """The replays' bar keeps its buttons under a finger: a tap on Stop stops the
+    replay, and is no touch of the game's (no fullscreen asked)."""
+    made = os.path.join(tmp, "made")
+    os.mkdir(made)
+    subprocess.run([os.path.join(BUILD, "tests", "soak", "replay_maker"), made, "--stretch", "3600", "--seed", "5"],
+                   check=True, capture_output=True, timeout=60)
+    (replay,) = [os.path.join(made, n) for n in os.listdir(made)]
+    b.js("Module.vextorm_replays.play(new Uint8Array(%s))" % list(open(replay, "rb").read()))
+    b.wait_for("Module.vextorm && Module.vextorm.replaying", 20, "the replay did not start")
+    b.wait_for("!document.getElementById('replay-stop').hidden", 10, "no Stop while the replay plays")
+    tap_element(b, "#replay-stop")
+    # A minute of frames: only the tap can have ended it.
+    b.wait_for("!Module.vextorm.replaying", 10, "a tap on Stop did not stop the replay")
+    check(b.js("Module.vextorm_replay_verdict") == "stopped before its end", "the replay was not stopped: %s" %
+          b.js("Module.vextorm_replay_verdict"))
+    check(b.js("window.__refused") == [], "a tap on the replays' bar asked for fullscreen: %s" %
+          b.js("window.__refused"))
+    b.wait_for("Module.vextorm.game_mode === 0", 10, "after Stop the game is not on its title")
 
 
 def tap_by_the_real_hold(b, x, y, tries=6):
