@@ -12,6 +12,7 @@ import base64
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -417,8 +418,9 @@ def test_round(tmp):
 def round_and_restart(tmp, server):
     """One round on a phone held sideways, played by touch alone: a long wait on
     the title, strikes, a tornado, slow time and a zoom step by pinch, then the
-    initials on the letter panel. Every tap is one however late the machine
-    delivers its end; the tornado's press asks for its own hold."""
+    initials on the letter panel; the round's replay verified on the desktop.
+    Every tap is one however late the machine delivers its end; the tornado's
+    press asks for its own hold."""
     profile = os.path.join(tmp, "profile")
     with Session(tmp, profile=profile, server=server) as (b, url):
         b.touch_screen(*touch_lib.PHONE)
@@ -457,6 +459,17 @@ def round_and_restart(tmp, server):
         left, top, w, h = touch_lib.canvas_rect(b)
         zoom = touch_lib.zoom_to(b, (left + w / 2, top + h / 2), 1.1)
         check(abs(zoom - 1.1) < 0.001, "a pinch did not zoom one step in: %.4f" % zoom)
+        # A drag, so the replay verified below carries the pan's hand-offs too.
+        before = touch_lib.state(b)
+        x0, y0 = touch_lib.page_point(b, 900, 700)
+        b.finger_down(3, x0, y0)
+        for i in range(1, 6):
+            b.finger_move(3, x0 - 20 * i, y0 - 10 * i)
+            touch_lib.wait_frames(b, 2)
+        b.finger_up(3)
+        after = touch_lib.wait_state(b, lambda s: s["target_x"] != before["target_x"], "a drag did not pan", 20)
+        log("a drag moved the view from (%.1f, %.1f) to (%.1f, %.1f)" % (before["target_x"], before["target_y"],
+                                                                     after["target_x"], after["target_y"]))
         touch_lib.log_state(b, "the round's moves made")
 
         while touch_lib.state(b)["game_over"] == 0:
@@ -489,11 +502,45 @@ def round_and_restart(tmp, server):
         score = int.from_bytes(bytes(stored[3:]), "big")
         check(0 <= score <= 99999999, "stored score %d out of range" % score)
 
+        # The round's replay, as the page offers it for download and keeps it in
+        # IndexedDB: the same bytes, which the desktop's verifier plays to the stored score.
+        b.wait_for("!document.getElementById('replay-download').hidden", 30, "no replay offered for download")
+        offered = base64.b64decode(b.js(
+            "fetch(document.getElementById('replay-download').href).then(r => r.arrayBuffer()).then(a => {"
+            " const u = new Uint8Array(a); let s = ''; for (let i = 0; i < u.length; i++) s += String.fromCharCode(u[i]);"
+            " return btoa(s); })", await_promise=True))
+        deadline = time.monotonic() + 30
+        while not b.js("Module.vextorm_replays.load('last').then(r => { window.__last = r; return !!r &&"
+                       " r.bytes.length === %d; })" % len(offered), await_promise=True):
+            check(time.monotonic() < deadline, "IndexedDB holds no last replay of the offered one's size")
+            time.sleep(0.5)
+        check(bytes_in_page(b, "window.__last.bytes") == offered, "IndexedDB's last replay is not the one offered")
+        # What it claims of the score lines is what the page printed, byte for byte.
+        printed = "".join(line + "\n" for line in b.score_lines()).encode()
+        count, claimed = struct.unpack_from("<IQ", offered, 120)
+        h = 14695981039346656037
+        for byte in printed:
+            h = ((h ^ byte) * 1099511628211) % (1 << 64)
+        log("score lines: %d claimed, %d printed; hash %016x claimed, %016x printed" %
+            (count, printed.count(b"\n"), claimed, h))
+        check(count == printed.count(b"\n") and claimed == h, "the replay's score lines are not the ones printed")
+        round_replay = os.path.join(tmp, "round.vxr")
+        with open(round_replay, "wb") as f:
+            f.write(offered)
+
         sent = {m: n for m, n in b.sent.items() if m.startswith("Input.")}
         seen = b.js("window.__mouse_and_keys")
         log("input sent: %s; mouse and key events on the page: %d" % (sent, len(seen)))
         check(set(sent) == {"Input.dispatchTouchEvent"}, "the round was not played by touch alone: %s" % sent)
         check(not seen, "the page saw mouse or key events: %s" % seen[:5])
+
+    r = subprocess.run([os.path.join(GAME_DIR, "vextorm"), "--verify", round_replay], capture_output=True, text=True,
+                       timeout=300)
+    verdict = r.stdout.strip()
+    log("the round's replay, %d bytes, on the desktop: %d %s %s" % (len(offered), r.returncode, verdict,
+                                                                   r.stderr.strip()))
+    check(r.returncode == 0 and verdict.startswith("verified: score %d, " % score),
+          "the round's replay does not verify to the stored score %d: %s" % (score, verdict))
 
     # The same profile in a new browser: the record comes back from IndexedDB and the
     # title's ticker shows it, as the desktop build shows the same file.
@@ -514,8 +561,9 @@ def round_and_restart(tmp, server):
     # The same text lines up exactly (0 here); another record's digits and initials do not.
     check(same < 1.0 and other > same + 1.5, "the title after the restart does not show the saved record "
           "(%.2f against the same record, %.2f against the built-in one)" % (same, other))
-    print("web round: played by touch alone; summary, initials ABC and score %d stored in IndexedDB, shown on the "
-          "title after a restart" % score)
+    print("web round: played by touch alone; summary, initials ABC and score %d stored in IndexedDB, its replay "
+          "offered and kept, verified to that score on the desktop, the record shown on the title after a restart"
+          % score)
 
 
 def bytes_in_page(b, expression):
