@@ -29,13 +29,14 @@ struct GamePaths {
     char asset_prefix[PATH_MAX]; // put before "gfx/..." names: "" unless installed
     char record_dir[PATH_MAX];   // installed: to be created for the record; "" with no usable home
     char record[PATH_MAX];       // the record file; "" when none can be kept
+    const char *no_record;       // installed and none kept: what is wrong; nullptr otherwise
 };
 
-// The working directory first, when it holds gfx/ and sfx/: names relative to it
-// and user.dat beside them, as in the build tree. Then the data beside the
-// executable as installed, with the record under $XDG_DATA_HOME, or under
-// ~/.local/share when that is unset, relative or empty. With the data in neither
-// place, everything stays relative to the working directory.
+// Installed, when ../share/games/vextorm beside the executable holds gfx/ and
+// sfx/: the data there, the record under $XDG_DATA_HOME, or under ~/.local/share
+// when that is unset, relative or empty, whatever the working directory holds.
+// Otherwise (the build tree) names relative to the working directory and
+// user.dat beside them; data_found says whether it holds gfx/ and sfx/.
 GamePaths decide_paths(const PathSurroundings &s);
 
 // Creates dir and any missing parents, private to the player as the XDG rules
