@@ -17,9 +17,15 @@ namespace {
 
 // Far above the largest file the game ships (the emoji sheet, about 240 KB).
 constexpr size_t file_limit = 16u << 20;
-// Pictures: no side longer than 8192, no more than 4096 x 4096 pixels (64 MB as RGBA).
+// Pictures: no side longer than 8192, no more than 1 M pixels each (4 MiB as
+// RGBA), and all of them together no more than 64 MiB decoded. The game's own
+// largest is 240 000 pixels (tutorial.png), the widest 4058 (foodage.png), and
+// all of them decode to about 3.2 MB.
 constexpr uint32_t side_limit = 8192;
-constexpr uint64_t pixel_limit = 4096u * 4096u;
+constexpr uint64_t pixel_limit = 1u << 20;
+constexpr uint64_t pictures_limit = 64u << 20;
+// Decoded so far, counted at four bytes a pixel, the most raylib's decoder gives.
+uint64_t pictures_decoded = 0;
 // The font needs a glyph for every printable ASCII character; raylib keeps 256 at most.
 constexpr int font_glyphs_needed = 95;
 constexpr int font_glyphs_kept = 256;
@@ -351,6 +357,8 @@ bool is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && 
 
 }  // namespace
 
+void start_picture_budget() { pictures_decoded = 0; }
+
 // ---------------------------------------------------------------- the checks
 
 const char *check_png(const unsigned char *data, size_t size, PngShape *shape)
@@ -385,9 +393,9 @@ const char *check_png(const unsigned char *data, size_t size, PngShape *shape)
             depth = body[8];
             colour = body[9];
             interlace = body[12];
-            if (width == 0 || height == 0 || width > side_limit || height > side_limit ||
-                static_cast<uint64_t>(width) * height > pixel_limit)
+            if (width == 0 || height == 0 || width > side_limit || height > side_limit)
                 return "its size is not sane";
+            if (static_cast<uint64_t>(width) * height > pixel_limit) return "it has more than 1048576 pixels";
             if (!png_depth_allowed(colour, depth) || body[10] != 0 || body[11] != 0 || interlace > 1)
                 return "its pixel format is not one PNG allows";
         } else if (chunk_is(type, "PLTE")) {
@@ -552,12 +560,15 @@ const char *decode_checked_png(const unsigned char *data, size_t size, Image *ou
 {
     PngShape shape;
     if (const char *fault = check_png(data, size, &shape)) return fault;
+    const uint64_t decoded = 4u * static_cast<uint64_t>(shape.width) * static_cast<uint64_t>(shape.height);
+    if (pictures_decoded + decoded > pictures_limit) return "the pictures together would take more than 64 MiB";
     Image image = LoadImageFromMemory("png", data, static_cast<int>(size));
     if (image.data == nullptr) return "raylib could not decode it";
     if (image.width != shape.width || image.height != shape.height) {
         UnloadImage(image);
         return "raylib decoded it to another size";
     }
+    pictures_decoded += decoded;
     *out = image;
     return nullptr;
 }

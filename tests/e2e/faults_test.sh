@@ -115,6 +115,7 @@ row_png_fifo() { mkfifo "$(asset gfx/ground.png)"; }
 row_png_dir() { mkdir "$(asset gfx/ground.png)"; }
 row_png_empty() { : >"$(asset gfx/ground.png)"; }
 row_png_huge() { truncate -s 1G "$(asset gfx/ground.png)"; }
+row_png_vast() { convert -size 4096x4096 xc:red "png24:$(asset gfx/ground.png)"; }
 row_streams() { :; }
 
 rows=(
@@ -138,6 +139,7 @@ rows=(
     "a picture is a directory|row_png_dir|plain|vextorm: gfx/ground.png: not a regular file"
     "a picture is empty|row_png_empty|plain|vextorm: gfx/ground.png: empty"
     "a picture is a sparse 1 GiB file|row_png_huge|plain|vextorm: gfx/ground.png: larger than 16 MiB"
+    "a picture is a valid 4096 x 4096 PNG|row_png_vast|plain|vextorm: gfx/ground.png: it has more than 1048576 pixels"
     "stdout closed|row_streams|stdout_closed|"
     "stdin closed|row_streams|stdin_closed|"
     "stderr closed|row_streams|stderr_closed|"

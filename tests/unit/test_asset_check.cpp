@@ -170,7 +170,10 @@ TEST(PngCheck, EveryFaultIsRefusedWithItsReason)
         {"no header first", changed([](auto &c) { std::swap(c[0], c[1]); }), "it does not begin with its header"},
         {"a width of 0", changed([](auto &c) { c[0].body = header(0, 1); }), "its size is not sane"},
         {"a side of 8193", changed([](auto &c) { c[0].body = header(8193, 1); }), "its size is not sane"},
-        {"5000 x 5000 pixels", changed([](auto &c) { c[0].body = header(5000, 5000); }), "its size is not sane"},
+        // Valid, yet 4096 x 4096 pictures made the game start at 2 GB.
+        {"5000 x 5000 pixels", changed([](auto &c) { c[0].body = header(5000, 5000); }), "it has more than 1048576 pixels"},
+        {"4096 x 4096 pixels", changed([](auto &c) { c[0].body = header(4096, 4096); }), "it has more than 1048576 pixels"},
+        {"1025 x 1024 pixels", changed([](auto &c) { c[0].body = header(1025, 1024); }), "it has more than 1048576 pixels"},
         {"a side of 2^31", changed([](auto &c) { c[0].body = header(0x80000000u, 1); }), "its size is not sane"},
         {"16-bit palette", changed([](auto &c) { c[0].body = header(1, 1, 16, 3); }), "its pixel format is not one PNG allows"},
         {"colour type 5", changed([](auto &c) { c[0].body = header(1, 1, 8, 5); }), "its pixel format is not one PNG allows"},
@@ -574,6 +577,30 @@ TEST_F(AssetLoading, ASoundThatFailsStaysSilentWithOneLineAndTheRestLoad)
               std::vector<std::string>{
                   "vextorm: sfx/003.wav: raylib read another length or format from it; its sound stays silent"});
     EXPECT_EQ(s.stream.buffer, nullptr);
+}
+
+TEST_F(AssetLoading, ThePicturesTogetherDecodeToNoMoreThan64MiB)
+{
+    // Seventeen valid pictures of 1 M pixels each: sixteen take the 64 MiB, the
+    // seventeenth is refused with one line. Before, nothing bounded the sum.
+    const std::vector<Color> pixels = solid(1024, 1024, WHITE);
+    const Bytes big = td::png_file(1024, 1024, pixels);
+    td::image_bytes("big.png", big, 1024, 1024, pixels);
+    write("big.png", big);
+    start_picture_budget();
+    for (int i = 0; i < 16; i++) {
+        SCOPED_TRACE(i);
+        Texture2D t{};
+        EXPECT_TRUE(stderr_lines([&] { t = load_checked_texture("big.png"); }).empty());
+        EXPECT_NE(t.id, 0u);
+    }
+    Texture2D t{};
+    EXPECT_EQ(stderr_lines([&] { t = load_checked_texture("big.png"); }),
+              std::vector<std::string>{"vextorm: big.png: the pictures together would take more than 64 MiB"});
+    EXPECT_EQ(t.id, 0u);
+    start_picture_budget();
+    EXPECT_TRUE(stderr_lines([&] { t = load_checked_texture("big.png"); }).empty());
+    EXPECT_NE(t.id, 0u);
 }
 
 TEST_F(AssetLoading, TheGameStartsWithEveryAssetDamagedAndLoadsTheRest)
