@@ -10,6 +10,10 @@ struct WindowSize {
 // logical screen's own 1280 x 960 where that fits with room to spare for panels
 // and a title bar, otherwise the largest 4:3 size that does.
 WindowSize start_window_size(int monitor_width, int monitor_height);
+// The window for a size asked on the command line: that size, capped at the
+// monitor's work area (its width, its height less room for panels and a title
+// bar), or at 1280 x 960 when the monitor is unknown; never below 320 x 240.
+WindowSize asked_window_size(int width, int height, int monitor_width, int monitor_height);
 
 // ---------------------------------------------------------------- paths_linux.cpp
 #include <climits>

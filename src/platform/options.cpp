@@ -21,8 +21,9 @@ const char usage[] =
     "\n"
     "A power in the sky over a city: strike the wicked, spare the innocent.\n"
     "\n"
-    "  --window WxH   open a window of W x H pixels (at least 320x240) instead of\n"
-    "                 the largest one that fits the screen, up to 1280x960\n"
+    "  --window WxH   open a window of W x H pixels (at least 320x240, at most\n"
+    "                 what the screen holds) instead of the largest one that\n"
+    "                 fits the screen, up to 1280x960\n"
     "  --fullscreen   start in fullscreen; F11 or Alt+Enter switches at any time\n"
     "  --help         print this help and exit\n"
     "  --version      print the version and exit\n";

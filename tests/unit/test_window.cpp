@@ -129,23 +129,61 @@ TEST_F(GameTest, OpeningOnALaptopScreenShrinksAndCentresTheWindowBeforeShowingIt
     EXPECT_EQ(td::calls, expected);
 }
 
+struct AskedCase {
+    int asked_w, asked_h, monitor_w, monitor_h;
+    int width, height;
+};
+
+void PrintTo(const AskedCase &c, std::ostream *os)
+{
+    *os << c.asked_w << "x" << c.asked_h << " on " << c.monitor_w << "x" << c.monitor_h;
+}
+
+class AskedSize : public ::testing::TestWithParam<AskedCase> {};
+
+TEST_P(AskedSize, IsCappedAtTheMonitorsWorkArea)
+{
+    const AskedCase &c = GetParam();
+    const WindowSize s = asked_window_size(c.asked_w, c.asked_h, c.monitor_w, c.monitor_h);
+    EXPECT_EQ(s.width, c.width);
+    EXPECT_EQ(s.height, c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitors, AskedSize,
+    ::testing::Values(AskedCase{1000, 700, 1920, 1080, 1000, 700},
+                      // 16384 x 16384 on a 1280 x 1040 screen opened larger than it, at 2.28 GB.
+                      AskedCase{16384, 16384, 1280, 1040, 1280, 960}, AskedCase{2560, 1920, 1920, 1080, 1920, 1000},
+                      AskedCase{2560, 1920, 2600, 2000, 2560, 1920}, AskedCase{320, 240, 1366, 768, 320, 240},
+                      AskedCase{1600, 500, 1366, 768, 1366, 500},
+                      // No monitor to measure: the logical screen's size at most.
+                      AskedCase{800, 600, 0, 0, 800, 600}, AskedCase{16384, 16384, 0, 0, 1280, 960},
+                      // A screen smaller than the smallest window the game takes.
+                      AskedCase{640, 480, 300, 200, 320, 240}));
+
 TEST_F(GameTest, TheCommandLineChoosesTheSizeAndFullscreen)
 {
     vid_request = VidRequest{1000, 700, false};
     ASSERT_TRUE(vid_open());
+    // Opened at the logical size, then given the asked one, centred.
+    const std::vector<std::string> expected = {"SetConfigFlags", "InitWindow", "SetWindowSize 1000x700",
+                                               "SetWindowPosition 460,190", "ClearWindowState",
+                                               "LoadRenderTexture 1280x960", "HideCursor"};
+    EXPECT_EQ(td::calls, expected);
+    render_frame(2);
     EXPECT_EQ(GetScreenWidth(), 1000);
     EXPECT_EQ(GetScreenHeight(), 700);
-    EXPECT_EQ(std::count(td::calls.begin(), td::calls.end(), "SetWindowSize 916x687"), 0);
 
-    // Larger than the monitor: the player's size, but its corner on the screen.
+    // Larger than the monitor: never opened at that size, and capped at the work area.
     td::reset();
-    vid_request = VidRequest{2560, 1920, true};
+    vid_request = VidRequest{16384, 16384, true};
     ASSERT_TRUE(vid_open());
-    const std::vector<std::string> expected = {"SetConfigFlags", "InitWindow", "SetWindowSize 2560x1920",
-                                               "SetWindowPosition 0,0", "ClearWindowState",
-                                               "LoadRenderTexture 1280x960", "SetWindowMonitor 0",
-                                               "HideCursor"};
-    EXPECT_EQ(td::calls, expected);
+    EXPECT_EQ(GetScreenWidth(), 1280) << "the window is first opened at the logical size";
+    const std::vector<std::string> capped = {"SetConfigFlags", "InitWindow", "SetWindowSize 1920x1000",
+                                             "SetWindowPosition 0,40", "ClearWindowState",
+                                             "LoadRenderTexture 1280x960", "SetWindowMonitor 0",
+                                             "HideCursor"};
+    EXPECT_EQ(td::calls, capped);
     vid_request = VidRequest{};
 }
 
