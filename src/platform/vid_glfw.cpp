@@ -4,6 +4,7 @@
 // start-up and is shown scaled at 4:3 between black bars.
 #include "game_state.h"
 #include "platform/desktop.h"
+#include "platform/input.h"
 #include "platform/stdout_queue.h"
 #include "platform/sys.h"
 
@@ -152,6 +153,7 @@ void vid_end_frame()
     // Score lines a slow reader left waiting go now, once a frame.
     drain_stdout();
     EndDrawing();
+    input_filter_bars();
     check_window_keys();
 }
 

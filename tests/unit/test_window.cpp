@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/input.h"
 #include "platform/sys.h"
 #include "powers/powers.h"
 #include "test_support.h"
@@ -296,6 +297,87 @@ TEST_P(Clicks, StrikeUnderThePointerAndTheCursorIsDrawnThere)
 INSTANTIATE_TEST_SUITE_P(Windows, Clicks,
                          ::testing::Values(ClickCase{1280, 960, 700, 500}, ClickCase{916, 687, 300, 600},
                                            ClickCase{1000, 700, 420, 222}, ClickCase{1920, 1080, 1500, 90}));
+
+struct BarCase {
+    int w, h;
+    float x, y;          // a point on a bar, in the window
+    float edge_x, edge_y; // where the cursor is held, on the logical screen: its first or last pixel
+};
+
+void PrintTo(const BarCase &c, std::ostream *os) { *os << c.w << "x" << c.h << " at " << c.x << "," << c.y; }
+
+class Bars : public WindowTest, public ::testing::WithParamInterface<BarCase> {
+protected:
+    static int bolts()
+    {
+        int n = 0;
+        for (int i = 1; i < MAX_ACTORS; i++) n += actors[i].active && actors[i].state == STATE_BOLT;
+        return n;
+    }
+    // The left button down for frames first..last, as raylib's poll reports it,
+    // each frame played by the game.
+    static void hold_left(int frames)
+    {
+        const int f = td::frame() + 1;
+        td::hold_button(MOUSE_LEFT_BUTTON, f, f + frames - 1);
+        for (int i = 0; i < frames + 1; i++) update_and_render();
+    }
+};
+
+TEST_P(Bars, APressOnABarIsNoPressAndTheCursorStaysAtThePicturesEdge)
+{
+    // At 1400 x 960 a click on the left bar struck at x = -40 and spent a charge.
+    const BarCase &c = GetParam();
+    td::window_size(c.w, c.h);
+    game_mode = 2;
+    b_charge = 4;
+    td::set_mouse(c.x, c.y);
+    update_and_render();
+    const Vector2 p = input_pointer();
+    EXPECT_FLOAT_EQ(p.x, c.edge_x);
+    EXPECT_FLOAT_EQ(p.y, c.edge_y);
+    EXPECT_FLOAT_EQ(td::draws_of(td::D_TEXTURE_V).back().pos.x, c.edge_x);
+    EXPECT_FLOAT_EQ(td::draws_of(td::D_TEXTURE_V).back().pos.y, c.edge_y);
+
+    // Pressed on the bar, then dragged onto the picture while held: no strike, no hold.
+    const int f = td::frame() + 1;
+    td::hold_button(MOUSE_LEFT_BUTTON, f, f + 5);
+    update_and_render();
+    EXPECT_FALSE(input_button_pressed(MOUSE_LEFT_BUTTON));
+    EXPECT_FALSE(input_button_down(MOUSE_LEFT_BUTTON));
+    td::set_mouse(c.w / 2.0f, c.h / 2.0f);
+    for (int i = 0; i < 6; i++) update_and_render();
+    EXPECT_FALSE(input_button_down(MOUSE_LEFT_BUTTON));
+    EXPECT_EQ(b_charge, 4);
+    EXPECT_EQ(bolts(), 0);
+
+    // Released, a press on the picture strikes as ever.
+    hold_left(3);
+    EXPECT_EQ(b_charge, 3);
+    EXPECT_EQ(bolts(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Bars,
+                         ::testing::Values(BarCase{1400, 960, 20, 300, 0, 300}, BarCase{1400, 960, 1390, 300, 1279, 300},
+                                           BarCase{1000, 700, 5, 100, 0, 100 * 960 / 700.0f},
+                                           BarCase{1000, 700, 990, 100, 1279, 100 * 960 / 700.0f},
+                                           BarCase{1280, 1100, 640, 10, 640, 0}, BarCase{1280, 1100, 640, 1090, 640, 959},
+                                           BarCase{1920, 1080, 100, 540, 0, 480}, BarCase{1920, 1080, 1800, 540, 1279, 480}));
+
+TEST_F(WindowTest, At1280x960ThePointerIsMappedAsTheRulesGiveItEvenOffTheWindow)
+{
+    // A drag that leaves the window goes on being reported past its edge.
+    game_mode = 2;
+    b_charge = 4;
+    td::set_mouse(-40, 1000);
+    update_and_render();
+    EXPECT_FLOAT_EQ(input_pointer().x, -40);
+    EXPECT_FLOAT_EQ(input_pointer().y, 1000);
+    const int f = td::frame() + 1;
+    td::hold_button(MOUSE_LEFT_BUTTON, f, f + 2);
+    update_and_render();
+    EXPECT_TRUE(input_button_pressed(MOUSE_LEFT_BUTTON));
+}
 
 TEST_F(WindowTest, F11GoesFullscreenAtTheMonitorsOwnModeAndBackToTheWindowBefore)
 {
