@@ -52,6 +52,15 @@ bool parse_size(const char *text, int *width, int *height)
     return true;
 }
 
+// The status after --help or --version: 0 only when what was printed reached a
+// standard output that was there, not /dev/null standing in for a closed one.
+int printed()
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout) && !stdout_was_closed()) return 0;
+    std::fputs("vextorm: cannot write to standard output\n", stderr);
+    return 1;
+}
+
 // One line saying what was wrong, then the usage; the status for a bad command line.
 int refuse(const char *format, const char *arg)
 {
@@ -70,11 +79,11 @@ int parse_options(int argc, const char *const *argv, VidRequest *request)
         const char *a = argv[i];
         if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
             std::fputs(usage, stdout);
-            return 0;
+            return printed();
         }
         if (std::strcmp(a, "--version") == 0) {
             std::printf("vextorm %s\n", VEXTORM_VERSION);
-            return 0;
+            return printed();
         }
         if (std::strcmp(a, "--fullscreen") == 0) {
             r.fullscreen = true;

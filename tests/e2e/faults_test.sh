@@ -12,6 +12,20 @@ grep -q "could not open a window" "$E2E_TMP/nodisp.err" || e2e_fail "no clear me
 [ -s "$E2E_TMP/nodisp.out" ] && e2e_fail "standard output is not empty without a display"
 echo "no display: status $rc, message given"
 
+# --help and --version whose output goes nowhere: a full device, or a closed stdout.
+for option in --help --version; do
+    "$VEXTORM_GAME_DIR/vextorm" "$option" >/dev/full 2>"$E2E_TMP/full.err"
+    rc=$?
+    [ "$rc" -eq 1 ] || e2e_fail "$option to /dev/full exited with $rc"
+    "$VEXTORM_GAME_DIR/vextorm" "$option" >&- 2>"$E2E_TMP/closed.err"
+    rc=$?
+    [ "$rc" -eq 1 ] || e2e_fail "$option with stdout closed exited with $rc"
+    grep -q "cannot write to standard output" "$E2E_TMP/full.err" && grep -q "cannot write to standard output" "$E2E_TMP/closed.err" ||
+        e2e_fail "$option: nothing said of the lost output"
+done
+"$VEXTORM_GAME_DIR/vextorm" --version >/dev/null || e2e_fail "--version to /dev/null failed"
+echo "--help and --version: status 1 when their output cannot be written"
+
 e2e_start_display
 
 # A sound device that takes the audio and plays nothing.
