@@ -2,6 +2,9 @@
 // or Alt+Enter. A window of exactly the logical screen's size is drawn into
 // directly; at any other size the frame goes through a render texture made at
 // start-up and is shown scaled at 4:3 between black bars.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
 #include "game_state.h"
 #include "platform/desktop.h"
 #include "platform/input.h"
@@ -49,16 +52,22 @@ void enter_fullscreen()
 }
 
 // raylib 3.5 hands a window back from fullscreen only through ToggleFullscreen,
-// and only one it put there itself. Once the window has the monitor's size the
+// and only one it put there itself. With the window at the monitor's size the
 // first toggle takes it at the mode already in use, so nothing switches, and the
-// second brings it back; until then this waits.
+// second brings it back. At any other size (an outside resize holds it there)
+// a toggle would ask the monitor for a mode of that size, so GLFW, under raylib,
+// is asked directly for the window back.
 void leave_fullscreen()
 {
-    if (GetScreenWidth() != GetMonitorWidth(0) || GetScreenHeight() != GetMonitorHeight(0)) return;
-    ToggleFullscreen();
-    ToggleFullscreen();
-    SetWindowSize(windowed_width, windowed_height);
-    SetWindowPosition(static_cast<int>(windowed_position.x), static_cast<int>(windowed_position.y));
+    if (GetScreenWidth() == GetMonitorWidth(0) && GetScreenHeight() == GetMonitorHeight(0)) {
+        ToggleFullscreen();
+        ToggleFullscreen();
+        SetWindowSize(windowed_width, windowed_height);
+        SetWindowPosition(static_cast<int>(windowed_position.x), static_cast<int>(windowed_position.y));
+    } else {
+        glfwSetWindowMonitor(glfwGetCurrentContext(), nullptr, static_cast<int>(windowed_position.x),
+                             static_cast<int>(windowed_position.y), windowed_width, windowed_height, GLFW_DONT_CARE);
+    }
     fullscreen = false;
     leaving = false;
 }

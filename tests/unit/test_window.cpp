@@ -411,19 +411,30 @@ TEST_F(WindowTest, AltEnterSwitchesTooButEnterAloneDoesNot)
     EXPECT_EQ(count_calls("ToggleFullscreen"), 2);
 }
 
-TEST_F(WindowTest, LeavingFullscreenWaitsUntilTheWindowHasTheMonitorsSize)
+TEST_F(WindowTest, LeavingFullscreenAtAnotherSizeThanTheMonitorsNeverAsksForAMode)
 {
-    press(KEY_F11);
-    // A window system that has not yet given the window the monitor's size: handing
-    // it to raylib now would make raylib ask for a mode of the smaller size.
-    td::window_size(1280, 960);
-    press(KEY_F11);
-    for (int i = 0; i < 3; i++) render_frame(2);
-    EXPECT_EQ(count_calls("ToggleFullscreen"), 0);
-    td::window_size(1920, 1080);
-    render_frame(2);
-    EXPECT_EQ(count_calls("ToggleFullscreen"), 2);
-    EXPECT_EQ(count_calls("SetWindowSize 1280x960"), 1);
+    // A window system that has not yet given the window the monitor's size, or an
+    // outside resize that holds it at another: a toggle now would ask the monitor
+    // for a mode of that size. Before, F11 and Alt+Enter then did nothing at all.
+    for (bool alt_enter : {false, true}) {
+        SCOPED_TRACE(alt_enter ? "Alt+Enter" : "F11");
+        td::window_size(1000, 700);
+        SetWindowPosition(50, 60);
+        render_frame(2);
+        press(KEY_F11);
+        td::window_size(1600, 900);
+        td::clear_records();
+        if (alt_enter) press(KEY_ENTER, KEY_LEFT_ALT);
+        else press(KEY_F11);
+        EXPECT_EQ(window_calls(), std::vector<std::string>{"glfwSetWindowMonitor windowed 50,60 1000x700"});
+        EXPECT_EQ(GetScreenWidth(), 1000);
+        EXPECT_EQ(GetScreenHeight(), 700);
+        // In the window again: the next F11 goes fullscreen as before.
+        td::clear_records();
+        press(KEY_F11);
+        EXPECT_EQ(window_calls(), std::vector<std::string>{"SetWindowMonitor 0"});
+        press(KEY_F11);
+    }
 }
 
 }  // namespace
