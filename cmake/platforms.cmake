@@ -7,9 +7,12 @@
 #   linux    /proc, XDG and the Linux file system
 #   posix    POSIX files and descriptors: Linux and the browser's emscripten
 #   web      the browser: the canvas, the packed assets, IndexedDB
-set(VEXTORM_PLATFORM_SUFFIXES_desktop glfw linux posix)
-set(VEXTORM_PLATFORM_SUFFIXES_web web posix)
-set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web)
+#   zlib     zlib's inflate, where the build can have zlib: the desktop (Debian's zlib1g-dev)
+#   walk     our own inflate walk, where it cannot: the browser (emscripten's zlib port
+#            would need a download); fuzzed and unit-tested natively all the same
+set(VEXTORM_PLATFORM_SUFFIXES_desktop glfw linux posix zlib)
+set(VEXTORM_PLATFORM_SUFFIXES_web web posix walk)
+set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web zlib walk)
 
 # Sets OUT to every source under src/ that the build PLATFORM takes, but main.
 function(vextorm_platform_sources out platform)
