@@ -23,7 +23,7 @@ class InTempDir {
 public:
     InTempDir()
     {
-        char tmpl[] = "/tmp/vextorm-shell.XXXXXX";
+        char tmpl[] = "/tmp/vextorm-host.XXXXXX";
         dir_ = mkdtemp(tmpl);
         old_ = getcwd(nullptr, 0);
         EXPECT_EQ(chdir(dir_.c_str()), 0);
