@@ -2,14 +2,13 @@
 // desktop's zlib count and the browser's walk, side by side in one run, each
 // pass timed over every picture in turn. Run by hand, not a test:
 //   build/tests/bench/inflate_bench build/game/gfx/*.png
-#include <zlib.h>
-
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/inflate_count.h"
+#include "zlib_whole.h"
 
 const char *walk_deflate_size_fault(const unsigned char *data, size_t size, uint64_t expected);
 
@@ -39,20 +38,9 @@ bool read_picture(const char *file, Picture *p)
     p->stream.erase(p->stream.begin(), p->stream.begin() + 2);
     p->name = file;
     // Its whole inflated size, from zlib with no bound.
-    z_stream z = {};
-    if (inflateInit2(&z, -15) != Z_OK) return false;
-    static unsigned char scratch[1 << 16];
-    z.next_in = p->stream.data();
-    z.avail_in = static_cast<uInt>(p->stream.size());
-    int rc;
-    do {
-        z.next_out = scratch;
-        z.avail_out = sizeof scratch;
-        rc = inflate(&z, Z_NO_FLUSH);
-    } while (rc == Z_OK);
-    p->inflated = z.total_out;
-    inflateEnd(&z);
-    return rc == Z_STREAM_END;
+    const ZlibWhole whole = zlib_whole(p->stream.data(), p->stream.size());
+    p->inflated = whole.inflated;
+    return whole.ended;
     return true;
 }
 

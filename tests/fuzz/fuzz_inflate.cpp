@@ -4,35 +4,15 @@
 // exactly that size, so must the walk. The walk may pass more than zlib does in
 // one way only: zlib refuses a Huffman code that leaves bit patterns unused,
 // which the walk, like raylib's decoder, takes as long as no such pattern comes.
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstring>
 
 #include "platform/inflate_count.h"
+#include "zlib_whole.h"
 
 const char *walk_deflate_size_fault(const unsigned char *data, size_t size, uint64_t expected);
 
 namespace {
-
-// Why zlib found the stream damaged, in its own words.
-const char *zlib_reason(const uint8_t *data, size_t size)
-{
-    static unsigned char scratch[16384];
-    z_stream z = {};
-    if (inflateInit2(&z, -15) != Z_OK) return "";
-    z.next_in = const_cast<uint8_t *>(data);
-    z.avail_in = static_cast<uInt>(size);
-    int rc;
-    do {
-        z.next_out = scratch;
-        z.avail_out = sizeof scratch;
-        rc = inflate(&z, Z_NO_FLUSH);
-    } while (rc == Z_OK);
-    const char *why = rc == Z_DATA_ERROR && z.msg != nullptr ? z.msg : "";
-    inflateEnd(&z);
-    return why;
-}
 
 bool incomplete_code(const char *why)
 {
@@ -51,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char *walk = walk_deflate_size_fault(stream, size - 3, expected);
     if (zlib == nullptr && walk != nullptr) __builtin_trap();
     if (walk == nullptr && zlib != nullptr &&
-        !(std::strcmp(zlib, inflate_damaged) == 0 && incomplete_code(zlib_reason(stream, size - 3))))
+        !(std::strcmp(zlib, inflate_damaged) == 0 && incomplete_code(zlib_whole(stream, size - 3).why)))
         __builtin_trap();
     return 0;
 }
