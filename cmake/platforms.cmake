@@ -7,12 +7,20 @@
 #   linux    /proc, XDG and the Linux file system
 #   posix    POSIX files and descriptors: Linux and the browser's emscripten
 #   web      the browser: the canvas, the packed assets, IndexedDB
-#   zlib     zlib's inflate, where the build can have zlib: the desktop (Debian's zlib1g-dev)
+#   headless the replay verifier: no window, display or sound card (raylib_headless.cpp)
+#   zlib     zlib's inflate, where the build can have zlib: the desktop and the verifier
+#            (Debian's zlib1g-dev)
 #   walk     our own inflate walk, where it cannot: the browser (emscripten's zlib port
 #            would need a download); fuzzed and unit-tested natively all the same
 set(VEXTORM_PLATFORM_SUFFIXES_desktop glfw linux posix zlib)
 set(VEXTORM_PLATFORM_SUFFIXES_web web posix walk)
-set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web zlib walk)
+set(VEXTORM_PLATFORM_SUFFIXES_headless headless posix zlib)
+set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web headless zlib walk)
+
+# For every compilation of the game, in every build: no fused multiply-add, so a
+# float comes out the same bits on the desktop, in the browser and in the verifier
+# (raylib's own builds get it from cmake/raylib-random.patch).
+set(VEXTORM_FLOAT_FLAGS -ffp-contract=off)
 
 # Sets OUT to every source under src/ that the build PLATFORM takes, but main.
 function(vextorm_platform_sources out platform)
