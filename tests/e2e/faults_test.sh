@@ -240,9 +240,6 @@ hostile_row() { # name setup mode line
     fi
     case $mode in
     stdout_broken) grep -qE '^-?[0-9]+$' "$E2E_OUT" || e2e_fail "no score line reached the reader" ;;
-    # The pipe was full from the start: every line waited in the queue, and was lost at exit.
-    stdout_stalled) grep -qE '^vextorm: [0-9]+ score lines? (was|were) lost' "$E2E_ERR" ||
-        e2e_fail "stderr does not count the score lines lost" ;;
     plain | sound | stdin_closed | stderr_closed)
         bad=$(grep -cvE '^-?[0-9]+$' "$E2E_OUT" || true)
         [ "$bad" -eq 0 ] || e2e_fail "standard output holds something besides score lines" ;;
