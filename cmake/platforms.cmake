@@ -8,32 +8,43 @@
 #   posix    POSIX files and descriptors: Linux and the browser's emscripten
 #   web      the browser: the canvas, the packed assets, IndexedDB
 #   headless the replay verifier: no window, display or sound card (raylib_headless.cpp)
-#   zlib     zlib's inflate, where the build can have zlib: the desktop and the verifier
-#            (Debian's zlib1g-dev)
+#   windows  Win32: UTF-16 paths, binary files and handles, the record beside a
+#            portable executable or under the roaming application data folder
+#   zlib     zlib's inflate, where the build can have zlib: the desktop, the verifier
+#            and Windows (Debian's zlib1g-dev, libz-mingw-w64-dev)
 #   walk     our own inflate walk, where it cannot: the browser (emscripten's zlib port
 #            would need a download); fuzzed and unit-tested natively all the same
 set(VEXTORM_PLATFORM_SUFFIXES_desktop glfw linux posix zlib)
 set(VEXTORM_PLATFORM_SUFFIXES_web web posix walk)
 set(VEXTORM_PLATFORM_SUFFIXES_headless headless posix zlib)
-set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web headless zlib walk)
+set(VEXTORM_PLATFORM_SUFFIXES_windows glfw windows zlib)
+set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web headless windows zlib walk)
 
 # For every compilation of the game, in every build: no fused multiply-add, so a
-# float comes out the same bits on the desktop, in the browser and in the verifier
-# (raylib's own builds get it from cmake/raylib-random.patch).
+# float comes out the same bits on the desktop, in the browser, in the verifier
+# and on Windows (raylib's own builds get it from cmake/raylib-random.patch).
 set(VEXTORM_FLOAT_FLAGS -ffp-contract=off)
 
 # Sets OUT to every source under src/ that the build PLATFORM takes, but main.
 function(vextorm_platform_sources out platform)
-  if(NOT DEFINED VEXTORM_PLATFORM_SUFFIXES_${platform})
-    message(FATAL_ERROR "no platform '${platform}' in cmake/platforms.cmake")
-  endif()
   get_filename_component(_src "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src" ABSOLUTE)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS "${_src}/*.cpp")
   list(REMOVE_ITEM _all "${_src}/host/main.cpp")
+  vextorm_platform_filter(_all ${platform})
+  set(${out} ${_all} PARENT_SCOPE)
+endfunction()
+
+# Keeps in the list LIST_VAR only the neutral files and those of PLATFORM's own
+# suffixes; the unit tests are chosen by the same rule.
+function(vextorm_platform_filter list_var platform)
+  if(NOT DEFINED VEXTORM_PLATFORM_SUFFIXES_${platform})
+    message(FATAL_ERROR "no platform '${platform}' in cmake/platforms.cmake")
+  endif()
+  set(_all ${${list_var}})
   foreach(_suffix ${VEXTORM_PLATFORM_SUFFIXES})
     if(NOT _suffix IN_LIST VEXTORM_PLATFORM_SUFFIXES_${platform})
       list(FILTER _all EXCLUDE REGEX "_${_suffix}\\.cpp$")
     endif()
   endforeach()
-  set(${out} ${_all} PARENT_SCOPE)
+  set(${list_var} ${_all} PARENT_SCOPE)
 endfunction()

@@ -1,8 +1,7 @@
 // The standard streams: never closed, and a stdout that can neither end the game
 // (its reader went away) nor stall it (its reader stopped reading). Each case runs
-// in a child process, whose descriptors it may close and replace.
-#include <gtest/gtest.h>
-
+// in a child process, whose descriptors it may close and replace. Windows' own
+// streams are tried in test_stdio_windows.cpp.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,6 +20,7 @@
 
 #include "platform/stdout_queue.h"
 #include "platform/sys.h"
+#include "posix_test.h"
 #include "rules/rules.h"
 
 namespace {
@@ -31,7 +31,7 @@ void write_line(const char *text) { put_stdout_line(text, static_cast<int>(std::
 
 }  // namespace
 
-TEST(StdioGuard, ClosedStandardDescriptorsAreFilledBeforeAnythingElseIsOpened)
+POSIX_TEST(StdioGuardPosix, ClosedStandardDescriptorsAreFilledBeforeAnythingElseIsOpened, "descriptors 0 to 2 and fork")
 {
     // With 1 closed, the X connection took descriptor 1 and the first score line went into it.
     for (int closed : {0, 1, 2, 7 /* all three */}) {
@@ -48,7 +48,7 @@ TEST(StdioGuard, ClosedStandardDescriptorsAreFilledBeforeAnythingElseIsOpened)
     }
 }
 
-TEST(StdioGuard, AScoreLineToAClosedPipeNeverEndsTheGame)
+POSIX_TEST(StdioGuardPosix, AScoreLineToAClosedPipeNeverEndsTheGame, "SIGPIPE and fork")
 {
     // SIGPIPE ended the process on the second hit, with status 141.
     EXPECT_EXIT(
@@ -73,7 +73,7 @@ TEST(StdioGuard, AScoreLineToAClosedPipeNeverEndsTheGame)
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(StdioGuard, AReaderThatStopsReadingNeverStallsTheGame)
+POSIX_TEST(StdioGuardPosix, AReaderThatStopsReadingNeverStallsTheGame, "pipe(), alarm() and fork")
 {
     EXPECT_EXIT(
         {
@@ -91,7 +91,7 @@ TEST(StdioGuard, AReaderThatStopsReadingNeverStallsTheGame)
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(StdioGuard, AFileOrATerminalKeepsItsBlockingWrites)
+POSIX_TEST(StdioGuardPosix, AFileOrATerminalKeepsItsBlockingWrites, "O_NONBLOCK, pseudo-terminals and fork")
 {
     EXPECT_EXIT(
         {
@@ -116,7 +116,7 @@ TEST(StdioGuard, AFileOrATerminalKeepsItsBlockingWrites)
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(StdioGuard, AFileSizeLimitNeverEndsTheGame)
+POSIX_TEST(StdioGuardPosix, AFileSizeLimitNeverEndsTheGame, "a file size limit (setrlimit, SIGXFSZ) and fork")
 {
     // Under `ulimit -f`, a write past the limit raised SIGXFSZ, which ends the process:
     // score lines to a file, or the record's save.
@@ -224,7 +224,7 @@ Stalled print_to_a_stalled_reader(int lines, bool resume)
 
 }  // namespace
 
-TEST(StdioGuard, AReaderThatStallsForLessThanTheQueueGetsEveryLineInOrder)
+POSIX_TEST(StdioGuardPosix, AReaderThatStallsForLessThanTheQueueGetsEveryLineInOrder, "fork, pipe sizes (F_SETPIPE_SZ) and poll")
 {
     // 4000 lines of 9 bytes, 36 KB: the pipe's page, then the queue, hold them.
     // Before, what did not fit in the pipe was dropped: 819 of 2000 arrived.
@@ -235,7 +235,7 @@ TEST(StdioGuard, AReaderThatStallsForLessThanTheQueueGetsEveryLineInOrder)
     EXPECT_EQ(s.err, "");
 }
 
-TEST(StdioGuard, PastTheQueueOnlyTheLinesLostAreCountedOnStderr)
+POSIX_TEST(StdioGuardPosix, PastTheQueueOnlyTheLinesLostAreCountedOnStderr, "fork and pipe sizes (F_SETPIPE_SZ)")
 {
     // 20000 lines, 180 KB, to a reader stalled until the game has exited: what
     // arrives is the first lines, whole and in order, and stderr counts the rest.
@@ -274,7 +274,7 @@ int flags_kept_with_2_to_1(bool socket)
 
 }  // namespace
 
-TEST(StdioGuard, TheFlagsOfInheritedDescriptorsAreNeverChanged)
+POSIX_TEST(StdioGuardPosix, TheFlagsOfInheritedDescriptorsAreNeverChanged, "descriptor flags (O_NONBLOCK), socketpair and fork")
 {
     // With 2>&1 the game made the shared description non-blocking, so stderr's
     // own writes failed with EAGAIN, and so did the rest of the pipeline's.
