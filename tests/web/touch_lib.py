@@ -21,6 +21,20 @@ TABLET = (1024, 768)
 # A tap is any release: a loaded machine can deliver a touch's end seconds after
 # its start. A long press then asks for its own hold (long_press).
 NO_HOLD = dict(hold_ms=600000)
+# The page's own hold (web/touch.js), for the touches judged by it.
+REAL_HOLD_MS = 450
+
+
+def real_hold(b):
+    """For a with block: the page's real hold on a page whose thresholds were overridden."""
+    class Real:
+        def __enter__(self):
+            self.saved = b.js("(s => { const old = s.hold_ms; s.hold_ms = %d; return old; })"
+                              "(window.vextorm_touch_settings)" % REAL_HOLD_MS)
+
+        def __exit__(self, *_):
+            b.js("window.vextorm_touch_settings.hold_ms = %d" % self.saved)
+    return Real()
 
 
 def settings_script(**thresholds):

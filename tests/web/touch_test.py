@@ -15,9 +15,10 @@ import time
 
 import web_test
 from cdp import check, log
-from touch_lib import (NO_HOLD, PHONE, PORTRAIT, TABLET, TOUCH_TIMES, canvas_rect, difference, enter_play_by_touch,
-                       frames_until, long_press, new_white_centroid, page_point, pinch, settings_script, spent, spends, state,
-                       tap, tap_element, wait_frames, wait_state, watch_charges, zoom_to)
+from touch_lib import (NO_HOLD, PHONE, PORTRAIT, REAL_HOLD_MS, TABLET, TOUCH_TIMES, canvas_rect, difference,
+                       enter_play_by_touch, frames_until, long_press, new_white_centroid, page_point, pinch, real_hold,
+                       settings_script, spent, spends, state, tap, tap_element, wait_frames, wait_state, watch_charges,
+                       zoom_to)
 from web_test import AUDIO_WATCH, BUILD, GFX, Session, audio_states, num
 
 ARROW = os.path.join(GFX, "arrow_4x.png")
@@ -328,8 +329,10 @@ def held_upright(b):
 
 # ---------------------------------------------------------------------- the tablet
 def test_tablet(tmp):
-    # The real thresholds, and fullscreen, the orientation lock and the wake lock refused.
-    with touch_session(tmp, TABLET, ALL_REFUSED, TOUCH_TIMES) as (b, url):
+    # Fullscreen, the orientation lock and the wake lock refused. The real thresholds
+    # judge the tap and the long press; on the way into play (where a loaded machine's
+    # late end would make a tap a long press) any release is a tap.
+    with touch_session(tmp, TABLET, ALL_REFUSED, TOUCH_TIMES, settings_script(**NO_HOLD)) as (b, url):
         b.open(url)
         watch_charges(b)
         wait_frames(b, 5)
@@ -349,8 +352,9 @@ def test_tablet(tmp):
         r = b.js("document.getElementById('touch-slow').getBoundingClientRect().toJSON()")
         check(r["left"] >= left and r["bottom"] <= top + h and r["left"] < left + w / 4 and r["top"] > top + h / 2,
               "the slow-time button is not over the picture's lower left corner: %s" % r)
-        tap_by_the_real_hold(b, 500, 500)
-        spends(b, lambda: long_press(b, 800, 600), 0, 1, "a long press", full=("b", "t"))
+        with real_hold(b):
+            tap_by_the_real_hold(b, 500, 500)
+            spends(b, lambda: long_press(b, 800, 600), 0, 1, "a long press", full=("b", "t"))
         # Whatever a script on the page hands in, the game takes only what it reads:
         # raylib would write a key code as an index into its table of 512.
         u = state(b)
@@ -392,7 +396,7 @@ def tap_by_the_real_hold(b, x, y, tries=6):
     quick one strikes once, one held past the hold sends a tornado instead. A loaded
     machine may deliver a tap's end seconds late, which makes it a long press by
     the rules; a touch too near the threshold to judge is made again."""
-    hold = 450
+    hold = REAL_HOLD_MS
     for _ in range(tries):
         wait_state(b, lambda s: s["b_charge"] == 6 and s["t_charge"] == 4, "the charges did not fill", 120)
         before = spent(b)

@@ -448,7 +448,7 @@ def round_and_restart(tmp, server):
             touch_lib.tap(b, x, 540)
             touch_lib.wait_frames(b, 10)
         touch_lib.wait_state(b, lambda s: s["t_charge"] >= 1, "no tornado ready")
-        touch_lib.long_press(b, 640, 500, hold_ms=450)  # the real hold
+        touch_lib.long_press(b, 640, 500, hold_ms=touch_lib.REAL_HOLD_MS)
         slow = b.js("(r => [r.left + r.width / 2, r.top + r.height / 2])"
                     "(document.getElementById('touch-slow').getBoundingClientRect())")
         b.finger_down(9, *slow)
