@@ -3,7 +3,7 @@
 protocol (cdp.py), checked against the desktop build and the generated pictures with
 the same image measures as the desktop end-to-end tests (tests/e2e/lib.sh).
 
-    web_test.py page|no_webgl|powers|round
+    web_test.py page|no_webgl|powers|round|frames|shown
 
 Needs VEXTORM_GAME_DIR (the native game directory) and VEXTORM_BUILD_DIR (the build
 directory, whose web/site the web build wrote; bash scripts/web.sh --build).
@@ -16,7 +16,7 @@ import sys
 import tempfile
 import time
 
-from cdp import Browser, Failure, Server, check, log
+from cdp import Browser, Failure, Server, check, log, presented_frames
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LIB = os.path.join(HERE, "..", "e2e", "lib.sh")
@@ -158,11 +158,31 @@ def canvas_rect(b):
                 " return [r.left, r.top, r.width, r.height]; })()")
 
 
+def game(b, name):
+    """One of what the game publishes each frame (Module.vextorm), None before the first."""
+    return b.js("window.Module && Module.vextorm ? Module.vextorm.%s : null" % name)
+
+
+def wait_frames(b, count, timeout=60):
+    """Until the game has drawn `count` more frames: the game's own time, whatever the
+    machine's rate (the browser build runs slower than 60 a second on a small one)."""
+    start = game(b, "frame") or 0
+    b.wait_for("Module.vextorm && Module.vextorm.frame >= %d" % (start + count), timeout,
+               "the game did not draw %d frames" % count)
+
+
+def wait_mode(b, mode, timeout=60):
+    b.wait_for("Module.vextorm && Module.vextorm.game_mode === %d" % mode, timeout,
+               "the game did not reach mode %d" % mode)
+
+
 def enter_play(b):
     b.click(640, 480)
-    time.sleep(1.5)
+    wait_mode(b, 1)
+    wait_frames(b, 10)
     b.click(640, 480)
-    time.sleep(1.2)
+    wait_mode(b, 2)
+    wait_frames(b, 30)
 
 
 def test_page(tmp):
@@ -315,9 +335,9 @@ def test_no_webgl(tmp):
 def test_powers(tmp):
     with Session(tmp) as (b, url):
         b.open(url)
-        time.sleep(3)
+        wait_frames(b, 60)
         enter_play(b)
-        time.sleep(2)  # the charges refill behind the title: six strikes by now
+        wait_frames(b, 120)  # the charges refill behind the title: six strikes by now
         b.move(640, 700)
         time.sleep(0.1)
         # The shots first, the measures after: the bolt fades within a second.
@@ -427,28 +447,30 @@ def round_and_restart(tmp, server):
             t.oncomplete = ok; t.onerror = () => no(t.error); });
           db.close(); return true; })()""", await_promise=True)
         b.open(url)
-        time.sleep(2)
+        wait_frames(b, 60)
         enter_play(b)
         started = time.monotonic()
         for x in (300, 500, 700, 900):
             b.click(x, 540)
             time.sleep(0.3)
         poll = os.path.join(tmp, "poll.png")
-        while not summary_showing(b, poll):
+        # Four minutes of the game's frames: on two cores at 20 a second, twelve minutes.
+        while not (game(b, "game_over") and summary_showing(b, poll)):
             check(b.js("document.body.dataset.state") == "running", "the game stopped during the round")
-            check(time.monotonic() - started < 900, "no summary screen within 15 minutes")
+            check(time.monotonic() - started < 1800, "no summary screen within 30 minutes")
             time.sleep(5)
-        log("summary after %.0f s of play" % (time.monotonic() - started))
+        log("summary after %.0f s of play, %d frames" % (time.monotonic() - started, game(b, "frame")))
 
         b.key("space")
-        time.sleep(1)
+        wait_frames(b, 30)
         initials = b.frame(os.path.join(tmp, "initials.png"))
         share = num("e2e_colour_share", initials, 300, 340, 680, 80, 255, 203, 0, "12%")
         check(share < 0.02, "the summary is still up after Space")
         yellow = num("e2e_colour_share", initials, 340, 330, 600, 200, 253, 249, 0, "12%")
         check(yellow > 0.005, "no initials places on the screen")
         b.type("abc")
-        time.sleep(3)  # the two-second pause, then the record is written and the next title begins
+        # The two-second pause in frames, then the record is written and the next title begins.
+        wait_frames(b, 180)
         stored = b.js(IDB_RECORD, await_promise=True)
         log("stored in IndexedDB: %s" % stored)
         check(stored and len(stored) == 7, "no 7-byte record in IndexedDB: %s" % stored)
@@ -463,7 +485,7 @@ def round_and_restart(tmp, server):
         b.open(url)
         again = b.js(IDB_RECORD, await_promise=True)
         check(again == stored, "after a restart IndexedDB holds %s, not %s" % (again, stored))
-        time.sleep(2)
+        wait_frames(b, 120)
         title = b.frame(os.path.join(tmp, "next-title.png"))
     web_line, desktop_line = orange_profile(title), orange_profile(desktop)
     check(sum(web_line) > 1280 * 5, "no orange ticker text on the title after the restart")
@@ -479,7 +501,160 @@ def round_and_restart(tmp, server):
           % score)
 
 
-TESTS = {"page": test_page, "no_webgl": test_no_webgl, "powers": test_powers, "round": test_round}
+# ---------------------------------------------------------------------- frames
+# Before the page's script: each game frame published (Module.vextorm.frame) is
+# noted with the animation frame it came in, if any. An animation frame's turn runs
+# from its callbacks (and the microtasks after them, where the game resumes) to the
+# next task; a frame published anywhere else was drawn between two of the page's
+# redraws. __frames.rate(s) counts game frames and animation frames over s seconds.
+FRAME_PROBE = """(() => {
+  const p = window.__frames = {inside: 0, outside: 0, doubled: 0, animation: 0, turn: null, seen: null};
+  const raf = window.requestAnimationFrame.bind(window);
+  const tick = () => { p.animation++; raf(tick); };
+  raf(tick);
+  window.__real_raf = raf;
+  window.requestAnimationFrame = (cb) => raf((t) => {
+    p.turn = t;
+    setTimeout(() => { if (p.turn === t) p.turn = null; });
+    cb(t);
+  });
+  const state = {};
+  Object.defineProperty(state, 'frame', {enumerable: true, get() { return p.frame; }, set(n) {
+    p.frame = n;
+    if (p.turn === null) { p.outside++; return; }
+    p.inside++;
+    if (p.seen === p.turn) p.doubled++;
+    p.seen = p.turn;
+  }});
+  // The page's script makes Module; the game adds what it publishes to Module.vextorm.
+  Object.defineProperty(window, 'Module', {configurable: true, set(m) {
+    Object.defineProperty(window, 'Module', {value: m, writable: true, configurable: true});
+    m.vextorm = state;
+  }});
+  p.rate = (s) => new Promise((done) => {
+    const f0 = p.frame, a0 = p.animation, t0 = performance.now();
+    setTimeout(() => { const dt = (performance.now() - t0) / 1000;
+      done({game: (p.frame - f0) / dt, animation: (p.animation - a0) / dt}); }, s * 1000);
+  });
+})()"""
+
+# Before the page's script: requestAnimationFrame as a display of `hz` would run it,
+# from timers, as Chromium cannot be given a faster display.
+FAST_DISPLAY = """(() => {
+  const step = 1000 / %f, start = performance.now();
+  let queue = [], k = 0, armed = false;
+  const tick = () => {
+    armed = false;
+    const t = start + k * step, q = queue;
+    queue = [];
+    for (const cb of q) cb(t);
+  };
+  window.requestAnimationFrame = (cb) => {
+    queue.push(cb);
+    if (!armed) {
+      armed = true;
+      k = Math.max(k + 1, Math.ceil((performance.now() - start) / step));
+      setTimeout(tick, Math.max(0, start + k * step - performance.now()));
+    }
+    return k;
+  };
+})()"""
+
+
+def frame_rates(b, seconds=4):
+    return b.js("__frames.rate(%f)" % seconds, await_promise=True)
+
+
+def test_frames(tmp):
+    """Every frame the game draws is drawn in an animation frame, one at most in each,
+    so the page presents it; 60 game frames a second however fast the display runs."""
+    server = Server(SITE)
+    try:
+        with Session(tmp, server=server) as (b, url):
+            b.call("Page.addScriptToEvaluateOnNewDocument", source=FRAME_PROBE)
+            b.open(url)
+            wait_frames(b, 30)
+            b.js("Object.assign(__frames, {inside: 0, outside: 0, doubled: 0})")
+            rate = frame_rates(b)
+            p = b.js("__frames")
+            log("display's own rate: %.1f game frames a second, %.1f animation frames; %d game frames in an "
+                "animation frame, %d between two, %d in one already drawn" % (
+                    rate["game"], rate["animation"], p["inside"], p["outside"], p["doubled"]))
+            check(p["inside"] + p["outside"] > 20, "too few game frames to judge: %s" % p)
+            check(p["outside"] == 0, "%d of %d game frames were drawn between two animation frames, never "
+                  "shown" % (p["outside"], p["inside"] + p["outside"]))
+            check(p["doubled"] == 0, "%d animation frames had two game frames drawn" % p["doubled"])
+            # The machine draws 60 when the page's own animation frames keep to 60.
+            draws_60 = rate["animation"] >= 59
+            check(rate["game"] <= 63, "%.1f game frames a second on a 60 Hz display" % rate["game"])
+            if draws_60:
+                check(rate["game"] >= 57, "%.1f game frames a second where the machine draws 60" % rate["game"])
+            else:
+                log("the machine drew %.1f animation frames a second, not 60: the lower bound is not judged"
+                    % rate["animation"])
+                check(rate["game"] >= 0.9 * rate["animation"], "the game took %.1f of %.1f animation frames a "
+                      "second" % (rate["game"], rate["animation"]))
+
+            rates = {}
+            for hz in (144, 120):
+                script = b.call("Page.addScriptToEvaluateOnNewDocument", source=FAST_DISPLAY % hz)["identifier"]
+                b.open(url)
+                wait_frames(b, 30)
+                rates[hz] = frame_rates(b)["game"]
+                b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+                log("a %d Hz display: %.1f game frames a second" % (hz, rates[hz]))
+        with Session(tmp, profile=os.path.join(tmp, "unthrottled"), server=server,
+                     extra_args=["--disable-frame-rate-limit", "--disable-gpu-vsync"]) as (b, url):
+            b.call("Page.addScriptToEvaluateOnNewDocument", source=FRAME_PROBE)
+            b.open(url)
+            wait_frames(b, 30)
+            rate = frame_rates(b)
+            rates["unthrottled"] = rate["game"]
+            log("unthrottled: %.1f game frames a second, %.1f animation frames" % (rate["game"], rate["animation"]))
+    finally:
+        server.close()
+    for display, fps in rates.items():
+        check(fps <= 63, "%.1f game frames a second at %s" % (fps, display))
+        if draws_60:
+            check(fps >= 57, "%.1f game frames a second at %s where the machine draws 60" % (fps, display))
+    print("web frames: every game frame drawn in its own animation frame; game frames a second %s" %
+          ", ".join("%s %.1f" % kv for kv in rates.items()))
+
+
+SKIPPED = 77
+
+
+def test_shown(tmp):
+    """Shown frames against drawn ones in play, at light load."""
+    cores = os.cpu_count() or 1
+    free = cores - os.getloadavg()[0]
+    if cores < 6 or free < 4:
+        print("web shown: skipped: it needs a machine of at least 6 cores with 4 of them free; this one has %d, "
+              "%.1f free (load %.1f)" % (cores, free, os.getloadavg()[0]))
+        return SKIPPED
+    with Session(tmp, keep_frames=False) as (b, url):
+        b.open(url)
+        wait_frames(b, 30)
+        enter_play(b)
+        for x in (380, 760):
+            b.click(x, 400, button="right")
+            wait_frames(b, 5)
+        b.move(640, 600)
+        wait_frames(b, 20)
+        # Drawn frames from the game's counter, shown ones from the trace, over one span.
+        events, marks = b.trace(5, mark=lambda: (game(b, "frame"), time.monotonic()))
+        span = marks[1][1] - marks[0][1]
+        drawn = (marks[1][0] - marks[0][0]) / span
+        shown = presented_frames(events) / span
+    log("in play at load %.1f of %d cores: %.1f frames drawn a second, %.1f shown" % (
+        os.getloadavg()[0], cores, drawn, shown))
+    check(drawn > 30, "only %.1f frames drawn a second at light load" % drawn)
+    check(abs(shown - drawn) <= 0.05 * drawn, "%.1f frames shown a second of %.1f drawn" % (shown, drawn))
+    print("web shown: %.1f of %.1f frames a second shown in play" % (shown, drawn))
+
+
+TESTS = {"page": test_page, "no_webgl": test_no_webgl, "powers": test_powers, "round": test_round,
+         "frames": test_frames, "shown": test_shown}
 
 
 def main():
@@ -488,7 +663,7 @@ def main():
     tmp = tempfile.mkdtemp(prefix="vextorm-web.")
     try:
         check(os.path.isdir(GFX), "set VEXTORM_GAME_DIR to the directory holding gfx/ and sfx/")
-        TESTS[sys.argv[1]](tmp)
+        status = TESTS[sys.argv[1]](tmp)
     except Failure as e:
         print("FAIL: %s" % e, file=sys.stderr)
         print("(pictures kept in %s)" % tmp, file=sys.stderr)
@@ -497,6 +672,7 @@ def main():
         log("kept %s" % tmp)
     else:
         shutil.rmtree(tmp, ignore_errors=True)
+    sys.exit(status or 0)
 
 
 if __name__ == "__main__":
