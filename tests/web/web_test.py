@@ -3,7 +3,7 @@
 protocol (cdp.py), checked against the desktop build and the generated pictures with
 the same image measures as the desktop end-to-end tests (tests/e2e/lib.sh).
 
-    web_test.py page|no_webgl|powers|round|frames|shown
+    web_test.py page|no_webgl|powers|round|frames|shown|input
 
 Needs VEXTORM_GAME_DIR (the native game directory) and VEXTORM_BUILD_DIR (the build
 directory, whose web/site the web build wrote; bash scripts/web.sh --build).
@@ -653,8 +653,74 @@ def test_shown(tmp):
     print("web shown: %.1f of %.1f frames a second shown in play" % (shown, drawn))
 
 
+# ---------------------------------------------------------------------- input
+# What a notch of the desktop's wheel does: a step up (+1) zooms in by 0.1.
+WHEEL_CASES = [
+    # name, how, deltaY, events, whole zoom steps after them
+    ("100 px toward the player", "cdp", 100, 1, -1),
+    ("100 px away", "cdp", -100, 1, 1),
+    ("53 px toward", "cdp", 53, 1, -1),
+    ("53 px away", "cdp", -53, 1, 1),
+    ("12 steps of 4 px toward", "cdp", 4, 12, 0),
+    ("a 13th step of 4 px toward", "cdp", 4, 1, -1),
+    ("13 steps of 4 px away", "cdp", -4, 13, 1),
+    ("3 lines toward", 1, 3, 1, -1),
+    ("3 lines away", 1, -3, 1, 1),
+    ("a page toward", 2, 1, 1, -1),
+    ("a page away", 2, -1, 1, 1),
+]
+
+WHEEL_EVENT = """document.getElementById('canvas').dispatchEvent(new WheelEvent('wheel',
+  {deltaMode: %d, deltaY: %f, clientX: 640, clientY: 480, bubbles: true, cancelable: true}))"""
+
+
+def test_input(tmp):
+    with Session(tmp) as (b, url):
+        # A button released outside the canvas: pressed on the title, released on the
+        # black bar beside it, it still counts as released, and the title moves on.
+        b.set_size(1600, 960)
+        b.open(url)
+        wait_frames(b, 30)
+        b.move(800, 480)
+        wait_frames(b, 2)
+        b.call("Input.dispatchMouseEvent", type="mousePressed", x=800, y=480, button="left", buttons=1, clickCount=1)
+        wait_frames(b, 3)
+        b.call("Input.dispatchMouseEvent", type="mouseMoved", x=40, y=480, button="left", buttons=1)
+        wait_frames(b, 3)
+        b.call("Input.dispatchMouseEvent", type="mouseReleased", x=40, y=480, button="left", buttons=0,
+               clickCount=1)
+        try:
+            wait_mode(b, 1, timeout=15)
+        except Failure:
+            raise Failure("a press on the canvas released beside it was never seen released: the title stays")
+        log("released beside the canvas: the title went on to the tutorial")
+        b.set_size(1280, 960)
+        wait_frames(b, 10)
+        b.click(640, 480)
+        wait_mode(b, 2)
+        wait_frames(b, 30)
+
+        zoom = game(b, "zoom")
+        check(abs(zoom - 1) < 1e-6, "play starts at zoom %s" % zoom)
+        for name, how, delta, events, steps in WHEEL_CASES:
+            for _ in range(events):
+                if how == "cdp":
+                    b.wheel(640, 480, delta)
+                else:
+                    b.js(WHEEL_EVENT % (how, delta))
+                wait_frames(b, 2)
+            wait_frames(b, 3)
+            now = game(b, "zoom")
+            log("%-28s zoom %.4f -> %.4f" % (name, zoom, now))
+            check(abs(now - (zoom + 0.1 * steps)) < 1e-4, "%s: the zoom went from %.4f to %.4f, not by %+.1f" % (
+                name, zoom, now, 0.1 * steps))
+            zoom = now
+    print("web input: a release beside the canvas is seen; the wheel zooms a step a notch, the desktop's way, "
+          "in %d cases" % len(WHEEL_CASES))
+
+
 TESTS = {"page": test_page, "no_webgl": test_no_webgl, "powers": test_powers, "round": test_round,
-         "frames": test_frames, "shown": test_shown}
+         "frames": test_frames, "shown": test_shown, "input": test_input}
 
 
 def main():
