@@ -3,7 +3,7 @@
 protocol (cdp.py), checked against the desktop build and the generated pictures with
 the same image measures as the desktop end-to-end tests (tests/e2e/lib.sh).
 
-    web_test.py page|no_webgl|powers|round|frames|shown|input
+    web_test.py page|no_webgl|powers|round|frames|shown|storage|input
 
 Needs VEXTORM_GAME_DIR (the native game directory) and VEXTORM_BUILD_DIR (the build
 directory, whose web/site the web build wrote; bash scripts/web.sh --build).
@@ -411,7 +411,9 @@ IDB_RECORD = """(async () => {
     const r = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/vextorm/user.dat');
     r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
   db.close();
-  return entry ? Array.from(entry.contents) : null;
+  // Unsigned whatever the view: earlier builds stored a signed one (Int8Array).
+  const c = entry && entry.contents;
+  return c ? Array.from(new Uint8Array(c.buffer, c.byteOffset, c.byteLength)) : null;
 })()"""
 
 
@@ -653,6 +655,110 @@ def test_shown(tmp):
     print("web shown: %.1f of %.1f frames a second shown in play" % (shown, drawn))
 
 
+# ---------------------------------------------------------------------- storage
+# The bounded storage function, called in the page as the game calls it, on a
+# directory of its own while the game plays on. Each case: what it does first,
+# whether loading and storing should succeed, and what must be in IndexedDB after.
+STORAGE = r"""(async (setup, reading, dir) => {
+  const seed = async (name, version, entry) => {
+    const db = await new Promise((ok, no) => { const r = indexedDB.open(name, version);
+      r.onupgradeneeded = () => { if (!r.result.objectStoreNames.contains('FILE_DATA'))
+        r.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', {unique: false}); };
+      r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
+    if (entry) await new Promise((ok, no) => { const t = db.transaction('FILE_DATA', 'readwrite');
+      t.objectStore('FILE_DATA').put(entry.value, entry.key); t.oncomplete = ok; t.onerror = () => no(t.error); });
+    db.close();
+  };
+  const frame = Module.vextorm.frame;
+  await eval(setup)(seed, dir);
+  const t0 = performance.now();
+  const ok = await Module.vextorm_sync(dir, reading);
+  const took = performance.now() - t0;
+  const file = FS.analyzePath(dir + '/user.dat').exists ? Array.from(FS.readFile(dir + '/user.dat')) : null;
+  return {ok, took, file, frames: Module.vextorm.frame - frame};
+})(%s, %s, %s)"""
+
+STORED = """(async (dir) => {
+  const db = await new Promise((ok, no) => { const r = indexedDB.open(dir);
+    r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
+  if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); return null; }
+  const e = await new Promise((ok, no) => { const r = db.transaction('FILE_DATA').objectStore('FILE_DATA')
+    .get(dir + '/user.dat'); r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
+  db.close();
+  return e ? Array.from(new Uint8Array(e.contents.buffer, e.contents.byteOffset, e.contents.byteLength)) : null;
+})(%s)"""
+
+RECORD = [65, 66, 67, 0, 1, 0x86, 0xA0]          # ABC, 100000
+SIGNED = [81, 81, 81, -1, -2, -3, -4]             # as an earlier build stored it
+WRITE = "(seed, dir) => { FS.mkdirTree(dir); FS.writeFile(dir + '/user.dat', new Uint8Array(%s)); }"
+# The next put on any store fails, once, as `how` says.
+BREAK_PUT = ("(seed, dir) => { FS.writeFile(dir + '/user.dat', new Uint8Array([9, 9, 9]));"
+             " const put = IDBObjectStore.prototype.put;"
+             " IDBObjectStore.prototype.put = function (...a) { IDBObjectStore.prototype.put = put; %s }; }")
+ENTRY = ("(seed, dir) => seed(dir, 21, {key: dir + '/user.dat', value: {timestamp: %s, mode: 33206,"
+         " contents: new %s(%s)}})")
+STORAGE_CASES = [
+    # name, directory's suffix, setup, reading, succeeds, in IndexedDB after (None: not looked at)
+    # A quota of a byte, first: Chromium lets a few bytes through, not 100 kB that do not
+    # compress, and only before the page's first write.
+    ("quota", "-quota", "(seed, dir) => { const a = new Uint8Array(100000); for (let i = 0; i < a.length;"
+                        " i += 65536) crypto.getRandomValues(a.subarray(i, i + 65536)); FS.mkdirTree(dir);"
+                        " FS.writeFile(dir + '/user.dat', a); }", False, False, None),
+    ("saved", "", WRITE % RECORD, False, True, RECORD),
+    ("read back", "", "(seed, dir) => FS.unlink(dir + '/user.dat')", True, True, None),
+    ("abort", "", BREAK_PUT % "const r = put.apply(this, a); this.transaction.abort(); return r;", False, False,
+     RECORD),
+    ("exception", "", BREAK_PUT % "throw new TypeError('a broken store');", False, False, RECORD),
+    ("timestamp a number", "", ENTRY % ("12345", "Uint8Array", RECORD), True, True, None),
+    ("stored signed", "", ENTRY % ("new Date()", "Int8Array", SIGNED), True, True, None),
+    ("database deleted", "", "(seed, dir) => new Promise((ok, no) => { FS.writeFile(dir + '/user.dat', new "
+                             "Uint8Array(%s)); const r = indexedDB.deleteDatabase(dir); r.onsuccess = ok;"
+                             " r.onerror = no; r.onblocked = () => no(new Error('blocked')); })" % RECORD,
+     False, True, RECORD),
+    ("open blocked", "-blocked", "(seed, dir) => new Promise((ok) => { const r = indexedDB.open(dir, 1);"
+                                 " r.onsuccess = () => { window.__blocker = r.result; ok(); }; })", True, False, None),
+    ("store after a failed read", "-blocked", WRITE % RECORD, False, False, None),
+    ("newer database", "-newer", "(seed, dir) => seed(dir, 22, null)", True, False, None),
+]
+
+
+def test_storage(tmp):
+    base = "/vextorm-test"
+    with Session(tmp) as (b, url):
+        b.open(url)
+        wait_frames(b, 10)
+        origin = url.rstrip("/")
+        for name, suffix, setup, reading, succeeds, after in STORAGE_CASES:
+            if name == "quota":
+                b.call("Storage.overrideQuotaForOrigin", origin=origin, quotaSize=1)
+                check(b.call("Storage.getUsageAndQuota", origin=origin)["quota"] == 1, "the quota was not set")
+            lines = len(b.console)
+            r = b.js(STORAGE % (json.dumps(setup), json.dumps(reading), json.dumps(base + suffix)),
+                     await_promise=True)
+            if name == "quota":
+                b.call("Storage.overrideQuotaForOrigin", origin=origin)
+            said = [t for kind, t in b.console[lines:] if t.startswith("vextorm:")]
+            log("%-26s %s in %4.0f ms, %d frames drawn meanwhile, file %s; said %s" % (
+                name, "ok" if r["ok"] else "failed", r["took"], r["frames"],
+                r["file"] if r["file"] is None or len(r["file"]) < 10 else "of %d bytes" % len(r["file"]), said))
+            check(r["ok"] == succeeds, "%s: the call %s" % (name, "failed" if succeeds else "succeeded"))
+            check(r["took"] < 2500, "%s: the call took %.0f ms" % (name, r["took"]))
+            check(len(said) == (0 if succeeds else 1), "%s: said %s" % (name, said))
+            if after is not None or name == "quota":
+                stored = b.js(STORED % json.dumps(base + suffix), await_promise=True)
+                check(stored == after, "%s: IndexedDB holds %s, not %s" % (name, stored, after))
+            if name in ("read back", "timestamp a number"):
+                check(r["file"] == RECORD, "%s: read back %s, not %s" % (name, r["file"], RECORD))
+            if name == "stored signed":
+                check(r["file"] == [x & 0xFF for x in SIGNED], "%s: read back %s" % (name, r["file"]))
+            if name == "open blocked":
+                # The game is not the caller here, and drew on while the call waited.
+                check(r["frames"] > 0, "no frame drawn in the %.0f ms the call waited" % r["took"])
+        errors = [t for kind, t in b.console if kind in ("error", "assert")]
+        check(not errors, "errors on the console: %s" % errors[:3])
+    print("web storage: %d cases, each over within 2.5 s" % len(STORAGE_CASES))
+
+
 # ---------------------------------------------------------------------- input
 # What a notch of the desktop's wheel does: a step up (+1) zooms in by 0.1.
 WHEEL_CASES = [
@@ -720,7 +826,7 @@ def test_input(tmp):
 
 
 TESTS = {"page": test_page, "no_webgl": test_no_webgl, "powers": test_powers, "round": test_round,
-         "frames": test_frames, "shown": test_shown, "input": test_input}
+         "frames": test_frames, "shown": test_shown, "storage": test_storage, "input": test_input}
 
 
 def main():
