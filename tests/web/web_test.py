@@ -3,7 +3,7 @@
 protocol (cdp.py), checked against the desktop build and the generated pictures with
 the same image measures as the desktop end-to-end tests (tests/e2e/lib.sh).
 
-    web_test.py page|no_webgl|powers|round|frames|shown|storage|input
+    web_test.py page|no_webgl|powers|round|frames|shown|storage|input|loading
 
 Needs VEXTORM_GAME_DIR (the native game directory) and VEXTORM_BUILD_DIR (the build
 directory, whose web/site the web build wrote; bash scripts/web.sh --build).
@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 
 from cdp import Browser, Failure, Server, check, log, presented_frames
 
@@ -825,8 +826,46 @@ def test_input(tmp):
           "in %d cases" % len(WHEEL_CASES))
 
 
+# ---------------------------------------------------------------------- loading
+def test_loading(tmp):
+    with Session(tmp) as (b, url):
+        # From disk: the page says to serve it, at once.
+        b.call("Page.navigate", url="file://" + os.path.join(SITE, "index.html"))
+        b.wait_for("document.body && document.body.dataset.state === 'no-server'", 10,
+                   "a page opened from disk did not say it must be served")
+        text = b.js("document.getElementById('message').innerText")
+        check("web server" in text and "scripts/web.sh" in text, "the page from disk says %r" % text)
+        log("from disk: %r" % text)
+
+        # A file of the game's that cannot be fetched: said on the page.
+        b.call("Network.enable")
+        b.call("Network.setBlockedURLs", urls=["*vextorm.data"])
+        b.call("Page.navigate", url=url)
+        b.wait_for("document.body && document.body.dataset.state === 'stopped'", 20,
+                   "a game file that could not be fetched was not said on the page")
+        text = b.js("document.getElementById('message').innerText")
+        log("vextorm.data blocked: %r" % text)
+        check("could not be loaded" in text, "the page says %r" % text)
+        b.call("Network.setBlockedURLs", urls=[])
+
+        # The label gives the whole download as served: every file of the game, compressed.
+        b.open(url)
+        b.wait_for("document.getElementById('status').textContent !== 'Loading…'", 10, "the label gave no size")
+        label = b.js("document.getElementById('status').textContent")
+        total = 0
+        for name in ("vextorm.js", "vextorm.wasm", "vextorm.data"):
+            req = urllib.request.Request(url + name, method="HEAD", headers={"Accept-Encoding": "gzip"})
+            with urllib.request.urlopen(req) as r:
+                total += int(r.headers["Content-Length"])
+        log("label %r; the game's files as served: %d bytes" % (label, total))
+        check(label == "Loading… %d KB" % round(total / 1024), "the label says %r, the download is %d KB" % (
+            label, round(total / 1024)))
+    print("web loading: from disk it says to serve the page, a missing file is said, the label is the download")
+
+
 TESTS = {"page": test_page, "no_webgl": test_no_webgl, "powers": test_powers, "round": test_round,
-         "frames": test_frames, "shown": test_shown, "storage": test_storage, "input": test_input}
+         "frames": test_frames, "shown": test_shown, "storage": test_storage, "input": test_input,
+         "loading": test_loading}
 
 
 def main():
