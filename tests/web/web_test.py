@@ -803,8 +803,16 @@ def test_input(tmp):
         log("released beside the canvas: the title went on to the tutorial")
         b.set_size(1280, 960)
         wait_frames(b, 10)
-        b.click(640, 480)
-        wait_mode(b, 2)
+        # A tap shorter than a frame: Space down and up at once leaves the tutorial.
+        b.call("Input.dispatchKeyEvent", type="keyDown", key=" ", code="Space", windowsVirtualKeyCode=32,
+               nativeVirtualKeyCode=32, text=" ", unmodifiedText=" ")
+        b.call("Input.dispatchKeyEvent", type="keyUp", key=" ", code="Space", windowsVirtualKeyCode=32,
+               nativeVirtualKeyCode=32)
+        try:
+            wait_mode(b, 2, timeout=15)
+        except Failure:
+            raise Failure("Space pressed and released between two frames was never seen: the tutorial stays")
+        log("a tap of Space between two frames left the tutorial")
         wait_frames(b, 30)
 
         zoom = game(b, "zoom")
@@ -822,8 +830,18 @@ def test_input(tmp):
             check(abs(now - (zoom + 0.1 * steps)) < 1e-4, "%s: the zoom went from %.4f to %.4f, not by %+.1f" % (
                 name, zoom, now, 0.1 * steps))
             zoom = now
-    print("web input: a release beside the canvas is seen; the wheel zooms a step a notch, the desktop's way, "
-          "in %d cases" % len(WHEEL_CASES))
+
+        # A click shorter than a frame strikes, once the charges are full (no refill meanwhile).
+        b.move(640, 300)
+        b.wait_for("Module.vextorm.b_charge === 6", 30, "the lightning charges did not fill")
+        b.call("Input.dispatchMouseEvent", type="mousePressed", x=640, y=300, button="left", buttons=1, clickCount=1)
+        b.call("Input.dispatchMouseEvent", type="mouseReleased", x=640, y=300, button="left", buttons=0,
+               clickCount=1)
+        wait_frames(b, 5)
+        check(game(b, "b_charge") == 5, "a click between two frames struck %d times" % (6 - game(b, "b_charge")))
+        log("a click between two frames struck once")
+    print("web input: a release beside the canvas is seen, and taps shorter than a frame; the wheel zooms a step "
+          "a notch, the desktop's way, in %d cases" % len(WHEEL_CASES))
 
 
 # ---------------------------------------------------------------------- loading
