@@ -172,9 +172,9 @@ def wait_frames(b, count, timeout=60):
                "the game did not draw %d frames" % count)
 
 
-def wait_mode(b, mode, timeout=60):
+def wait_mode(b, mode, timeout=60, text=None):
     b.wait_for("Module.vextorm && Module.vextorm.game_mode === %d" % mode, timeout,
-               "the game did not reach mode %d" % mode)
+               text or "the game did not reach mode %d" % mode)
 
 
 def enter_play(b):
@@ -796,22 +796,13 @@ def test_input(tmp):
         wait_frames(b, 3)
         b.call("Input.dispatchMouseEvent", type="mouseReleased", x=40, y=480, button="left", buttons=0,
                clickCount=1)
-        try:
-            wait_mode(b, 1, timeout=15)
-        except Failure:
-            raise Failure("a press on the canvas released beside it was never seen released: the title stays")
+        wait_mode(b, 1, 15, "a press on the canvas released beside it was never seen released: the title stayed")
         log("released beside the canvas: the title went on to the tutorial")
         b.set_size(1280, 960)
         wait_frames(b, 10)
         # A tap shorter than a frame: Space down and up at once leaves the tutorial.
-        b.call("Input.dispatchKeyEvent", type="keyDown", key=" ", code="Space", windowsVirtualKeyCode=32,
-               nativeVirtualKeyCode=32, text=" ", unmodifiedText=" ")
-        b.call("Input.dispatchKeyEvent", type="keyUp", key=" ", code="Space", windowsVirtualKeyCode=32,
-               nativeVirtualKeyCode=32)
-        try:
-            wait_mode(b, 2, timeout=15)
-        except Failure:
-            raise Failure("Space pressed and released between two frames was never seen: the tutorial stays")
+        b.key("space", hold=0)
+        wait_mode(b, 2, 15, "Space pressed and released between two frames was never seen: the tutorial stayed")
         log("a tap of Space between two frames left the tutorial")
         wait_frames(b, 30)
 
@@ -834,9 +825,7 @@ def test_input(tmp):
         # A click shorter than a frame strikes, once the charges are full (no refill meanwhile).
         b.move(640, 300)
         b.wait_for("Module.vextorm.b_charge === 6", 30, "the lightning charges did not fill")
-        b.call("Input.dispatchMouseEvent", type="mousePressed", x=640, y=300, button="left", buttons=1, clickCount=1)
-        b.call("Input.dispatchMouseEvent", type="mouseReleased", x=640, y=300, button="left", buttons=0,
-               clickCount=1)
+        b.click(640, 300, hold=0)
         wait_frames(b, 5)
         check(game(b, "b_charge") == 5, "a click between two frames struck %d times" % (6 - game(b, "b_charge")))
         log("a click between two frames struck once")
