@@ -115,8 +115,8 @@ def main():
     except OSError as e:
         if e.errno != errno.EADDRINUSE:
             raise
-        sys.exit("serve.py: port %d is in use; choose another with --port N (--port 0 takes any free port)"
-                 % args.port)
+        sys.exit("serve.py: port %d is in use; choose another with --port N (VEXTORM_WEB_PORT=N for "
+                 "scripts/web.sh; 0 takes any free port)" % args.port)
     print("http://127.0.0.1:%d/" % server.server_address[1], flush=True)
     try:
         server.serve_forever()
