@@ -23,7 +23,7 @@ foreach(_s ${_icon_sizes})
   list(APPEND _icons "${_desktop}/vextorm_${_s}.png")
 endforeach()
 add_custom_command(
-  OUTPUT ${_icons}
+  OUTPUT ${_icons} "${_desktop}/vextorm.ico"
   COMMAND vextorm_assets --icons "${_desktop}"
   DEPENDS vextorm_assets
   COMMENT "Drawing the game's icon"
@@ -37,7 +37,7 @@ foreach(_f "${CMAKE_SOURCE_DIR}/packaging/vextorm.6" "${_desktop}/changelog")
     DEPENDS "${_f}"
     VERBATIM)
 endforeach()
-add_custom_target(vextorm_desktop_files ALL DEPENDS ${_icons} "${_desktop}/vextorm.6.gz" "${_desktop}/changelog.gz")
+add_custom_target(vextorm_desktop_files ALL DEPENDS ${_icons} "${_desktop}/vextorm.ico" "${_desktop}/vextorm.6.gz" "${_desktop}/changelog.gz")
 
 install(TARGETS vextorm RUNTIME DESTINATION "${VEXTORM_INSTALL_BINDIR}")
 # Under its soname only: nothing links against it but the game.

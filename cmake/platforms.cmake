@@ -7,22 +7,40 @@
 #   linux    /proc, XDG and the Linux file system
 #   posix    POSIX files and descriptors: Linux and the browser's emscripten
 #   web      the browser: the canvas, the packed assets, IndexedDB
+#   headless the replay verifier: no window, display or sound card (raylib_headless.cpp)
+#   windows  Win32: UTF-16 paths, binary files and handles, the record beside a
+#            portable executable or under the roaming application data folder
 set(VEXTORM_PLATFORM_SUFFIXES_desktop glfw linux posix)
 set(VEXTORM_PLATFORM_SUFFIXES_web web posix)
-set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web)
+set(VEXTORM_PLATFORM_SUFFIXES_headless headless posix)
+set(VEXTORM_PLATFORM_SUFFIXES_windows glfw windows)
+set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web headless windows)
+
+# For every compilation of the game, in every build: no fused multiply-add, so a
+# float comes out the same bits on the desktop, in the browser, in the verifier
+# and on Windows (raylib's own builds get it from cmake/raylib-random.patch).
+set(VEXTORM_FLOAT_FLAGS -ffp-contract=off)
 
 # Sets OUT to every source under src/ that the build PLATFORM takes, but main.
 function(vextorm_platform_sources out platform)
-  if(NOT DEFINED VEXTORM_PLATFORM_SUFFIXES_${platform})
-    message(FATAL_ERROR "no platform '${platform}' in cmake/platforms.cmake")
-  endif()
   get_filename_component(_src "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src" ABSOLUTE)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS "${_src}/*.cpp")
   list(REMOVE_ITEM _all "${_src}/host/main.cpp")
+  vextorm_platform_filter(_all ${platform})
+  set(${out} ${_all} PARENT_SCOPE)
+endfunction()
+
+# Keeps in the list LIST_VAR only the neutral files and those of PLATFORM's own
+# suffixes; the unit tests are chosen by the same rule.
+function(vextorm_platform_filter list_var platform)
+  if(NOT DEFINED VEXTORM_PLATFORM_SUFFIXES_${platform})
+    message(FATAL_ERROR "no platform '${platform}' in cmake/platforms.cmake")
+  endif()
+  set(_all ${${list_var}})
   foreach(_suffix ${VEXTORM_PLATFORM_SUFFIXES})
     if(NOT _suffix IN_LIST VEXTORM_PLATFORM_SUFFIXES_${platform})
       list(FILTER _all EXCLUDE REGEX "_${_suffix}\\.cpp$")
     endif()
   endforeach()
-  set(${out} ${_all} PARENT_SCOPE)
+  set(${list_var} ${_all} PARENT_SCOPE)
 endfunction()

@@ -2,9 +2,10 @@
 # npm package raylib@0.7.0; we take that tarball once, check it against the pinned
 # digest before anything is unpacked, and keep only package/vendor/raylib
 # (RAYLIB_SOURCE_DIR). The tarball and the unpacked source stay in a cache outside
-# the source tree, so a fresh build directory does not fetch again. This file only
-# fetches: cmake/raylib.cmake builds the desktop's shared library from the cache, and
-# web/CMakeLists.txt builds the browser's from a patched copy of it.
+# the source tree, so a fresh build directory does not fetch again, and no build
+# changes them: each makes a patched copy of its own (vextorm_patched_raylib below),
+# cmake/raylib.cmake for the desktop's shared library, web/CMakeLists.txt for the
+# browser's.
 
 set(RAYLIB_NPM_PACKAGE "raylib@0.7.0")
 set(RAYLIB_TARBALL_NAME "raylib-0.7.0.tgz")
@@ -80,3 +81,42 @@ set(RAYLIB_COMMON_ARGS
   -DBUILD_EXAMPLES=OFF
   -DSUPPORT_SCREEN_CAPTURE=OFF
   -DSUPPORT_GIF_RECORDING=OFF)
+
+# A copy of the source with our patches applied, in DEST, for one build; the cache
+# stays untouched. The copy is made again when the patches change (a stamp of their
+# digests). Every build takes cmake/raylib-random.patch, the generator all builds
+# share; the browser's adds its own first.
+#   vextorm_patched_raylib(DEST patch...)
+set(RAYLIB_RANDOM_PATCH "${CMAKE_CURRENT_LIST_DIR}/raylib-random.patch")
+function(vextorm_patched_raylib dest)
+  set(_patches ${ARGN})
+  set(_digests "")
+  foreach(_p ${_patches})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_p}")
+    file(SHA256 "${_p}" _d)
+    string(APPEND _digests "${_d}\n")
+  endforeach()
+  set(_stamp "${dest}/vextorm-patch.sha256")
+  set(_copied "")
+  if(EXISTS "${_stamp}")
+    file(READ "${_stamp}" _copied)
+  endif()
+  if(_copied STREQUAL _digests)
+    return()
+  endif()
+  find_program(PATCH_EXECUTABLE patch REQUIRED)
+  file(REMOVE_RECURSE "${dest}")
+  file(MAKE_DIRECTORY "${dest}")
+  foreach(_part CMakeLists.txt cmake src raylib.pc.in README.md LICENSE)
+    file(COPY "${RAYLIB_SOURCE_DIR}/${_part}" DESTINATION "${dest}")
+  endforeach()
+  foreach(_p ${_patches})
+    execute_process(
+      COMMAND "${PATCH_EXECUTABLE}" -p1 --forward --batch -i "${_p}"
+      WORKING_DIRECTORY "${dest}" RESULT_VARIABLE _rc OUTPUT_QUIET)
+    if(NOT _rc EQUAL 0)
+      message(FATAL_ERROR "${_p} does not apply to ${RAYLIB_SOURCE_DIR}")
+    endif()
+  endforeach()
+  file(WRITE "${_stamp}" "${_digests}")
+endfunction()

@@ -1,15 +1,12 @@
 // The checked loading of every picture, the font and every sound (see asset_check.h).
 #include "platform/asset_check.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/sys.h"
 
 bool asset_report_missing = true;
 
@@ -35,52 +32,6 @@ uint32_t le32(const unsigned char *p)
     return static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
 }
 unsigned int le16(const unsigned char *p) { return static_cast<unsigned int>(p[1]) << 8 | p[0]; }
-
-// ---------------------------------------------------------------- files
-
-// The whole file, read once, or nullptr with the fault. Only a regular file is
-// opened, and without blocking, so a FIFO or a device among the assets cannot
-// hang the start; checked again once open, in case it was swapped meanwhile.
-unsigned char *read_file(const char *path, size_t *size, const char **fault)
-{
-    struct stat st;
-    if (stat(path, &st) != 0) {
-        *fault = errno == ENOENT ? "missing" : "cannot be opened";
-        return nullptr;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        *fault = "not a regular file";
-        return nullptr;
-    }
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        *fault = "cannot be opened";
-        return nullptr;
-    }
-    unsigned char *data = nullptr;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) *fault = "not a regular file";
-    else if (st.st_size == 0) *fault = "empty";
-    else if (static_cast<uint64_t>(st.st_size) > file_limit) *fault = "larger than 16 MiB";
-    else data = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(st.st_size)));
-    size_t got = 0;
-    if (data != nullptr) {
-        *size = static_cast<size_t>(st.st_size);
-        while (got < *size) {
-            const ssize_t n = read(fd, data + got, *size - got);
-            if (n > 0) got += static_cast<size_t>(n);
-            else if (!(n < 0 && errno == EINTR)) break;
-        }
-        if (got != *size) {
-            *fault = "cannot be read whole";
-            std::free(data);
-            data = nullptr;
-        }
-    } else if (*fault == nullptr) {
-        *fault = "does not fit in memory";
-    }
-    close(fd);
-    return data;
-}
 
 void report(const char *path, const char *fault, const char *outcome)
 {
@@ -603,7 +554,7 @@ const char *read_checked(const char *path, const char *(*decode)(const unsigned 
 {
     size_t size = 0;
     const char *fault = nullptr;
-    unsigned char *data = read_file(path, &size, &fault);
+    unsigned char *data = read_whole_file(path, file_limit, &size, &fault);
     if (data == nullptr) return fault;
     fault = decode(data, size, out);
     std::free(data);

@@ -15,27 +15,11 @@
 #include <cstring>
 
 #include "platform/sys.h"
+#include "platform/write_all_posix.h"
 
 namespace {
 
 constexpr int record_size = 7;
-
-// Makes the rename itself survive a power cut; a failure here loses nothing.
-void sync_directory(const char *file)
-{
-    char dir[PATH_MAX];
-    const char *slash = std::strrchr(file, '/');
-    if (slash == nullptr) {
-        std::snprintf(dir, sizeof dir, ".");
-    } else {
-        const int len = slash == file ? 1 : static_cast<int>(slash - file);
-        std::snprintf(dir, sizeof dir, "%.*s", len, file);
-    }
-    const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
 
 // Follows the record's name through its symbolic links to the file they end at,
 // so that file is the one replaced and the links stay. False for a dangling link,
@@ -65,66 +49,6 @@ bool resolve_links(const char *path, char (&out)[PATH_MAX], struct stat *st, boo
         std::memcpy(out, next, sizeof next);
     }
     return false;
-}
-
-bool write_all_at(int fd, const unsigned char *bytes, int count)
-{
-    int done = 0;
-    while (done < count) {
-        const ssize_t n = pwrite(fd, bytes + done, static_cast<size_t>(count - done), done);
-        if (n > 0) {
-            done += static_cast<int>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A new file beside the target, so the rename that replaces it is atomic. A name
-// taken by something else (a directory, a FIFO, a link, another's file) is left
-// alone and the next one tried; a file a cut-short save of ours left is taken over,
-// so no stray temporary files pile up. -1 when the directory takes no new file.
-int create_temp(const char *target, char (&temp)[PATH_MAX])
-{
-    for (int i = 0; i < 10; i++) {
-        const int len = i == 0 ? std::snprintf(temp, sizeof temp, "%s.tmp", target)
-                               : std::snprintf(temp, sizeof temp, "%s.tmp%d", target, i);
-        if (len >= static_cast<int>(sizeof temp)) return -1;
-        for (int attempt = 0; attempt < 2; attempt++) {
-            const int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-            if (fd >= 0) return fd;
-            if (errno != EEXIST) return -1;
-            struct stat st;
-            if (attempt > 0 || lstat(temp, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
-                st.st_uid != geteuid() || unlink(temp) != 0)
-                break;
-        }
-    }
-    return -1;
-}
-
-enum Replaced { REPLACED, FAILED, NO_TEMP };
-
-// Opening the record itself for writing would empty it first; a crash or a full
-// disk before the last byte would then lose the old record. The new file gets the
-// old one's permissions, so a private record stays private.
-Replaced replace_atomically(const char *target, const unsigned char *bytes, const struct stat *old)
-{
-    char temp[PATH_MAX];
-    const int fd = create_temp(target, temp);
-    if (fd < 0) return NO_TEMP;
-    if (old != nullptr) fchmod(fd, old->st_mode & 0777);
-    bool ok = write_all_at(fd, bytes, record_size) && fsync(fd) == 0;
-    if (close(fd) != 0) ok = false;
-    if (!ok || rename(temp, target) != 0) {
-        unlink(temp);
-        return FAILED;
-    }
-    sync_directory(target);
-    return REPLACED;
 }
 
 // For a record in a directory that takes no new file: its seven bytes are
@@ -160,8 +84,11 @@ bool record_store(const unsigned char *bytes, int count)
             return false;
         }
     }
-    const Replaced how = replace_atomically(target, bytes, exists ? &old : nullptr);
-    const bool saved = how == REPLACED || (how == NO_TEMP && fd >= 0 && overwrite_in_place(fd, bytes));
+    // The old record's place is always taken by a file written whole and synced;
+    // only a directory that takes no new file has it overwritten where it lies.
+    bool no_new_file = false;
+    bool saved = save_file(target, bytes, record_size, true, &no_new_file);
+    if (!saved && no_new_file && fd >= 0) saved = overwrite_in_place(fd, bytes);
     if (fd >= 0) close(fd);
     if (saved) record_saved();
     return saved;

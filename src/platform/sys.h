@@ -1,8 +1,11 @@
-// The platform layer: what differs between the desktop and the browser, and
+// The platform layer: what differs between Linux, Windows and the browser, and
 // between a game run from its build tree and one installed. The rest of the game
 // calls only these. Each build takes the files of its own platform
-// (cmake/platforms.cmake): sys_linux.cpp natively, sys_web.cpp with emscripten.
+// (cmake/platforms.cmake): sys_linux.cpp natively, sys_windows.cpp with mingw-w64,
+// sys_web.cpp with emscripten.
 #pragma once
+
+#include <cstddef>
 
 // Where the pictures and sounds are: the file to open for a name such as
 // "gfx/ground.png". The answer lives in a static buffer until the next call.
@@ -19,13 +22,36 @@ const char *record_path();
 // somewhere slower than the file system can copy it there.
 void record_saved();
 
-// The record's file steps (record_posix.cpp); the seven bytes themselves are the
-// rules' (high_score_file.cpp). Stores the record's bytes in place of the old
-// ones, so that a failed save keeps the old record; true when they are stored.
+// The one way the game writes a file (save_posix.cpp, save_windows.cpp): count
+// bytes at path, in place of the regular file there or as a new one, so that a
+// failed save leaves the old file whole. They go to a temporary file of this
+// save's own beside it, written whole, synced unless sync is false, then renamed
+// over path; a file replaced keeps its permissions. Whatever else is at path (a link, a directory,
+// a FIFO) is never replaced. True when the bytes are in place; when the directory
+// takes no new file at all, false with *no_new_file set.
+bool save_file(const char *path, const unsigned char *bytes, int count, bool sync, bool *no_new_file = nullptr);
+
+// The steps of a save, in order; when set, the hook is called before each, and
+// with done once the file is in place (tests order two saves by it).
+enum class SaveStep { create, write, sync, rename, done };
+extern void (*save_step_hook)(SaveStep next);
+
+// The record's file steps (record_posix.cpp, record_windows.cpp); the seven bytes
+// themselves are the rules' (high_score_file.cpp). Stores the record's bytes in
+// place of the old ones, so that a failed save keeps the old record; true when
+// they are stored.
 bool record_store(const unsigned char *bytes, int count);
 // Reads up to count bytes of the record into bytes: how many were read, or -1
 // when there is no record to read (none kept, or not a regular file).
 int record_load(unsigned char *bytes, int count);
+
+// ---------------------------------------------------------------- files (files_*.cpp)
+// Names are UTF-8 on every platform.
+
+// The whole of a regular file, read once without blocking into memory from
+// malloc, which the caller frees; nullptr when it cannot be, and *fault says why
+// ("missing", "not a regular file", "larger than 16 MiB" for a limit of 16 MiB...).
+unsigned char *read_whole_file(const char *path, size_t limit, size_t *size, const char **fault);
 
 // ---------------------------------------------------------------- the window (vid_*.cpp)
 // The game always draws one logical screen of screenWidth x screenHeight; these
@@ -64,5 +90,10 @@ bool vid_gles();
 // status to exit with at once: 0 after --help or --version, 2 after a bad option.
 int parse_options(int argc, const char *const *argv, VidRequest *request);
 
-void guard_standard_streams();                      // first thing in main: descriptors 0-2 open, no SIGPIPE or SIGXFSZ, a piped stdout never blocks
-void put_stdout_line(const char *text, int length); // the line, or nothing once stdout cannot take it
+// First thing in main: descriptors 0-2 open, no SIGPIPE or SIGXFSZ, a piped
+// stdout that never blocks the game, and the flags of no inherited descriptor changed.
+void guard_standard_streams();
+// A score line, whole, at once; when stdout is behind, it waits in a bounded
+// queue drained at the end of each frame (stdout_queue.h), and only a full
+// queue loses it. Nothing once stdout cannot take lines at all.
+void put_stdout_line(const char *text, int length);

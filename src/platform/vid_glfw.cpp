@@ -4,6 +4,7 @@
 // start-up and is shown scaled at 4:3 between black bars.
 #include "game_state.h"
 #include "platform/desktop.h"
+#include "platform/stdout_queue.h"
 #include "platform/sys.h"
 
 namespace {
@@ -139,6 +140,8 @@ void vid_end_frame()
         DrawTexturePro(logical.texture, source, shown, Vector2{0, 0}, 0, WHITE);
         EndBlendMode();
     }
+    // Score lines a slow reader left waiting go now, once a frame.
+    drain_stdout();
     EndDrawing();
     check_window_keys();
 }

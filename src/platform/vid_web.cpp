@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include "game_state.h"
+#include "platform/stdout_queue.h"
 #include "platform/sys.h"
 
 namespace {
@@ -48,6 +49,7 @@ void vid_begin_frame() { BeginDrawing(); }
 // number and state.
 void vid_end_frame()
 {
+    drain_stdout();
     publish_frame();
     EndDrawing();
 }

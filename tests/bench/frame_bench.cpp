@@ -16,10 +16,10 @@
 // "frame" the whole frame. --hold runs the worst scene at the game's own limit
 // of 60 frames per second and reports the intervals between frames. --shot
 // saves the first measured frame of the one scene chosen, with raylib's random
-// numbers seeded alike (srand of --seed, 1 by default), so two drawings can be
-// compared pixel for pixel. --rules-drawing 1 draws the depth-ordered pass
-// picture by picture, each flash in its own additive blend mode, as when the
-// atlas cannot be built. --coverage saves instead, of that same frame drawn so,
+// numbers seeded alike (the generator's state set to --seed, 1 by default), so
+// two drawings can be compared pixel for pixel. --rules-drawing 1 draws the
+// depth-ordered pass picture by picture, each flash in its own additive blend
+// mode, as when the atlas cannot be built. --coverage saves instead, of that same frame drawn so,
 // how many draws of the depth-ordered pass change each pixel (the red channel,
 // 0..255): the bounds of tests/bench/same_picture.sh depend on it. --zoom sets
 // the camera's zoom before every frame. --glsl 100 gives the game's shaders
@@ -138,7 +138,7 @@ Row measure(const char *name, void (*frame)(), void (*before)(), int warmup, int
     for (int f = 0; f < frames; f++) {
         if (before) before();
         if (zoom > 0) camera.zoom = zoom;
-        if (f == 0 && shot_file) srand(seed);  // raylib's GetRandomValue is rand()
+        if (f == 0 && shot_file) SetRandomState(seed);  // the generator under GetRandomValue
         end_drawing_ms = 0;
         measuring = true;
         if (collect != COLLECT_NONE) CALLGRIND_TOGGLE_COLLECT;
@@ -339,7 +339,7 @@ int main(int argc, char **argv)
 
     if (!open_devices()) return 2;
     SetTargetFPS(0);  // no frame limit
-    if (shot_file) srand(seed);  // every scene the same from run to run, not just its shot frame
+    if (shot_file) SetRandomState(seed);  // every scene the same from run to run, not just its shot frame
     load_assets();
     if (rules_drawing || coverage) release_actor_atlas();
     // The logical screen's (640, 480), wherever the window shows it.

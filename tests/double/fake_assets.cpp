@@ -1,12 +1,11 @@
 // Test-made asset files: see fake_assets.h.
 #include "fake_assets.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 
 #include "raylib_double.h"
@@ -41,28 +40,23 @@ const char *const picture_names[] = {
     "gfx/lightning.png", "gfx/top_icons.png",  "gfx/game_over.png", "gfx/happy_tex.png", "gfx/actors.png"};
 const char *const font_name = "gfx/16x_bubble.png";
 
-char dir[64];
-pid_t maker = 0;  // a forked child (a death test) must leave the directory to its parent
-std::vector<std::string> written;
+std::string dir;
+int maker = 0;  // a forked child (a death test) must leave the directory to its parent
 
 void write_file(const std::string &name, const std::vector<unsigned char> &bytes)
 {
-    const std::string path = std::string(dir) + "/" + name;
+    const std::string path = dir + "/" + name;
     FILE *f = std::fopen(path.c_str(), "wb");
     if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
         std::perror(path.c_str());
         std::abort();
     }
-    written.push_back(path);
 }
 
 void remove_dir()
 {
     if (getpid() != maker) return;
-    for (const std::string &path : written) unlink(path.c_str());
-    rmdir((std::string(dir) + "/gfx").c_str());
-    rmdir((std::string(dir) + "/sfx").c_str());
-    rmdir(dir);
+    remove_tree(dir);
 }
 
 }  // namespace
@@ -159,13 +153,10 @@ std::vector<unsigned char> wav_file(int channels, int sample_rate, int frames)
 
 const char *fake_asset_dir()
 {
-    if (dir[0] != '\0') return dir;
-    std::snprintf(dir, sizeof dir, "/tmp/vextorm-fake-assets.XXXXXX");
-    if (mkdtemp(dir) == nullptr || mkdir((std::string(dir) + "/gfx").c_str(), 0755) != 0 ||
-        mkdir((std::string(dir) + "/sfx").c_str(), 0755) != 0) {
-        std::perror("fake asset directory");
-        std::abort();
-    }
+    if (!dir.empty()) return dir.c_str();
+    dir = make_scratch_dir("vextorm-fake-assets");
+    std::filesystem::create_directory(dir + "/gfx");
+    std::filesystem::create_directory(dir + "/sfx");
     maker = getpid();
     std::atexit(remove_dir);
     // Pictures of one pixel, each its own colour so no two files are alike.
@@ -188,62 +179,49 @@ const char *fake_asset_dir()
         write_file(name, bytes);
         wave_bytes(name, bytes, 1, 22050, i);
     }
-    return dir;
+    return dir.c_str();
 }
 
 void load_from_fake_assets(void (*load)()) { load_from(fake_asset_dir(), load); }
 
 void load_from(const char *where, void (*load)())
 {
-    char back[PATH_MAX];
-    if (getcwd(back, sizeof back) == nullptr || chdir(where) != 0) {
-        std::perror(where);
-        std::abort();
-    }
+    const std::filesystem::path back = std::filesystem::current_path();
+    std::filesystem::current_path(where);
     load();
-    if (chdir(back) != 0) std::abort();
+    std::filesystem::current_path(back);
 }
 
 namespace {
-char sized[64];
-pid_t sized_maker = 0;
-std::vector<std::string> sized_paths;
+std::string sized;
+int sized_maker = 0;
 
 void remove_sized_dir()
 {
-    if (getpid() != sized_maker) return;
-    for (const std::string &path : sized_paths) unlink(path.c_str());
-    rmdir((std::string(sized) + "/gfx").c_str());
-    rmdir(sized);
+    if (getpid() == sized_maker) remove_tree(sized);
 }
 }  // namespace
 
 const char *sized_asset_dir(const std::vector<FakePicture> &pictures)
 {
     const std::string fake = fake_asset_dir();
-    if (sized[0] == '\0') {
-        std::snprintf(sized, sizeof sized, "/tmp/vextorm-sized-assets.XXXXXX");
-        if (mkdtemp(sized) == nullptr || mkdir((std::string(sized) + "/gfx").c_str(), 0755) != 0 ||
-            symlink((fake + "/sfx").c_str(), (std::string(sized) + "/sfx").c_str()) != 0) {
-            std::perror("sized asset directory");
-            std::abort();
-        }
+    if (sized.empty()) {
+        sized = make_scratch_dir("vextorm-sized-assets");
+        std::filesystem::create_directory(sized + "/gfx");
+        std::filesystem::copy(fake + "/sfx", sized + "/sfx");
         sized_maker = getpid();
-        sized_paths.push_back(std::string(sized) + "/sfx");
-        for (const char *name : picture_names) sized_paths.push_back(std::string(sized) + "/" + name);
-        sized_paths.push_back(std::string(sized) + "/" + font_name);
         std::atexit(remove_sized_dir);
     }
     std::vector<const char *> names(std::begin(picture_names), std::end(picture_names));
     names.push_back(font_name);
     for (const char *name : names) {
-        const std::string path = std::string(sized) + "/" + name;
-        unlink(path.c_str());
+        const std::string path = sized + "/" + name;
+        std::filesystem::remove(path);
         const FakePicture *own = nullptr;
         for (const FakePicture &p : pictures)
             if (p.name == name) own = &p;
         if (own == nullptr) {
-            if (symlink((fake + "/" + name).c_str(), path.c_str()) != 0) std::abort();
+            std::filesystem::copy_file(fake + "/" + name, path);
             continue;
         }
         const std::vector<unsigned char> bytes = png_file(own->width, own->height, own->pixels);
@@ -253,7 +231,24 @@ const char *sized_asset_dir(const std::vector<FakePicture> &pictures)
         image_bytes(own->name, bytes, own->width, own->height, own->pixels);
         texture_size(own->name, own->width, own->height);
     }
-    return sized;
+    return sized.c_str();
+}
+
+std::string make_scratch_dir(const char *prefix)
+{
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    static unsigned int serial = 0;
+    for (;;) {
+        const std::filesystem::path dir =
+            base / (std::string(prefix) + "." + std::to_string(getpid()) + "." + std::to_string(serial++));
+        if (std::filesystem::create_directory(dir)) return dir.generic_string();
+    }
+}
+
+void remove_tree(const std::string &path)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
 }
 
 }  // namespace td

@@ -55,4 +55,10 @@ const char *sized_asset_dir(const std::vector<FakePicture> &pictures);
 // Runs load in dir, then returns to the working directory it was called from.
 void load_from(const char *dir, void (*load)());
 
+// A new empty directory of the tests' own under the system's temporary directory
+// (/tmp, or the Windows user's temporary folder), with / between its parts.
+std::string make_scratch_dir(const char *prefix);
+// Removes path and all it holds; what cannot be removed stays.
+void remove_tree(const std::string &path);
+
 }  // namespace td

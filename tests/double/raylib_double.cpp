@@ -56,7 +56,6 @@ Vector2 mouse_now = {0, 0};
 
 std::vector<int> random_queue;
 size_t random_next = 0;
-unsigned long long rng_state = 1;
 
 unsigned int next_id = 1;
 std::map<std::string, std::pair<int, int>> sizes;
@@ -167,7 +166,7 @@ void reset(unsigned int seed)
     mouse_now = {0, 0};
     random_queue.clear();
     random_next = 0;
-    rng_state = seed;
+    SetRandomState(seed);
     randoms.clear();
     sizes.clear();
     sound_info.clear();
@@ -432,9 +431,8 @@ int GetRandomValue(int min, int max)
             std::abort();
         }
     } else {
-        rng_state = rng_state * 6364136223846793005ULL + 1442695040888963407ULL;
-        unsigned long long span = static_cast<unsigned long long>(static_cast<long long>(max) - min) + 1;
-        value = static_cast<int>(min + static_cast<long long>((rng_state >> 33) % span));
+        // The game's own generator, as every real build has it under raylib.
+        value = VextormRandomValue(min, max);
     }
     if (recording) randoms.push_back({min, max, value});
     return value;

@@ -73,7 +73,8 @@ void close_at(int frame);                   // WindowShouldClose answers true fr
 extern void (*on_frame)();
 
 // Random numbers: queued values are returned first, in order (each must lie in
-// the requested range); once the queue is empty a seeded generator takes over.
+// the requested range); once the queue is empty the game's own generator takes
+// over (vextorm_random.c, seeded by reset; GetRandomState reads it).
 void queue_random(const std::vector<int> &values);
 int queued_randoms_left();
 // When set, GetRandomValue asks it first (the answer must lie in the range):

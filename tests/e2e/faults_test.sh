@@ -143,6 +143,7 @@ rows=(
     "stderr closed|row_streams|stderr_closed|"
     "stdout a pipe whose reader leaves after one line|row_streams|stdout_broken|"
     "stdout a pipe whose reader never reads|row_streams|stdout_stalled|"
+    "stdout and stderr on one pipe (2>&1)|row_streams|shared_pipe|"
 )
 
 # Starts the game in $E2E_WORK with the row's standard streams; as e2e_start_game.
@@ -156,6 +157,7 @@ hostile_start() {
     stdin_closed) "${game[@]}" <&- >"$E2E_OUT" 2>"$E2E_ERR" & ;;
     stderr_closed) "${game[@]}" >"$E2E_OUT" 2>&- & ;;
     stdout_broken) "${game[@]}" > >(head -n 1 >"$E2E_OUT") 2>"$E2E_ERR" & ;;
+    shared_pipe) "${game[@]}" > >(cat >"$E2E_OUT") 2>&1 & ;;
     stdout_stalled) "${game[@]}" >"$E2E_TMP/stalled" 2>"$E2E_ERR" & ;;
     *) "${game[@]}" >"$E2E_OUT" 2>"$E2E_ERR" & ;;
     esac
@@ -204,6 +206,12 @@ hostile_row() { # name setup mode line
     *) hostile_strikes 2 ;;
     esac
     e2e_alive || e2e_fail "the game died"
+    if [ "$mode" = shared_pipe ]; then
+        # The description stdout and stderr share, and the shell's pipeline with them, stays blocking.
+        local flags
+        flags=$(awk '$1 == "flags:" { print $2 }' "/proc/$E2E_GAME_PID/fdinfo/1")
+        [ $((0$flags & 04000)) -eq 0 ] || e2e_fail "stdout's shared description was made non-blocking (flags $flags)"
+    fi
     e2e_quit_expect_zero
     [ "$(hostile_listing)" = "$before" ] || e2e_fail "the working directory changed: $(diff <(echo "$before") <(hostile_listing) | head -n 4)"
     if [ -n "$line" ]; then
@@ -216,6 +224,9 @@ hostile_row() { # name setup mode line
     fi
     case $mode in
     stdout_broken) grep -qE '^-?[0-9]+$' "$E2E_OUT" || e2e_fail "no score line reached the reader" ;;
+    # The pipe was full from the start: every line waited in the queue, and was lost at exit.
+    stdout_stalled) grep -qE '^vextorm: [0-9]+ score lines? (was|were) lost' "$E2E_ERR" ||
+        e2e_fail "stderr does not count the score lines lost" ;;
     plain | sound | stdin_closed | stderr_closed)
         bad=$(grep -cvE '^-?[0-9]+$' "$E2E_OUT" || true)
         [ "$bad" -eq 0 ] || e2e_fail "standard output holds something besides score lines" ;;

@@ -10,7 +10,7 @@ E2E_XVFB_PID=
 E2E_GAME_PID=
 E2E_WID=
 E2E_WIN_X= E2E_WIN_Y= E2E_WIN_W= E2E_WIN_H=  # where the game put its window, before e2e_start_game moves it
-E2E_GAME_BIN="$VEXTORM_GAME_DIR/vextorm"     # the binary e2e_start_game runs
+E2E_GAME_BIN="${VEXTORM_GAME_BIN:-$VEXTORM_GAME_DIR/vextorm}"  # what e2e_start_game runs (the Windows tests: a wrapper)
 E2E_WORK="$E2E_TMP/work"
 E2E_OUT="$E2E_TMP/stdout.txt"
 E2E_ERR="$E2E_TMP/stderr.txt"
@@ -54,9 +54,11 @@ e2e_restart_display() { # [WxH]
     e2e_start_display "$@"
 }
 
-# A working directory holding gfx/ and sfx/, where user.dat will be written.
+# A working directory holding gfx/ and sfx/, where user.dat will be written; with
+# VEXTORM_E2E_EMPTY_WORKDIR set, an empty one (a game that finds its data itself).
 e2e_make_workdir() {
     mkdir -p "$E2E_WORK"
+    [ -z "${VEXTORM_E2E_EMPTY_WORKDIR:-}" ] || return 0
     ln -sfn "$VEXTORM_GAME_DIR/gfx" "$E2E_WORK/gfx"
     ln -sfn "$VEXTORM_GAME_DIR/sfx" "$E2E_WORK/sfx"
 }
@@ -396,6 +398,8 @@ e2e_strike_person() { # label
     e2e_shot "$bolt"
     xdotool keyup Shift_L
     [ -n "$lines" ] || e2e_fail "$1: three strikes on walkers under the pointer scored nothing"
+    # Written in binary everywhere: a text mode ended every line in \r\n.
+    grep -qvE '^-?[0-9]+$' "$E2E_OUT" && e2e_fail "$1: a score line is not a bare number: $(od -c "$E2E_OUT" | head -n 3)"
     read -r s ox oy <<<"$(e2e_fit "$before")"
     # Above the pointer, where the bolt reaches up the screen, below the in-play
     # bar, whose clock and score change too.

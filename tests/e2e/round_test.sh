@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # A whole round on the real binary: four minutes of play, the summary, the initials,
-# the record in user.dat, and the next title showing it.
+# the record in user.dat, and the next title showing it; nothing else written where
+# the game was started, and no picture or sound missing. The record is user.dat in
+# the working directory, or VEXTORM_E2E_RECORD (the Windows round's, under AppData).
 . "$(dirname "$0")/lib.sh"
 
 e2e_start_display
 e2e_make_workdir
+record=${VEXTORM_E2E_RECORD:-$E2E_WORK/user.dat}
 # Only three bytes: the missing score bytes read as -1 each, so any score beats it.
-printf 'QQQ' >"$E2E_WORK/user.dat"
+printf 'QQQ' >"$record"
 e2e_start_game
 sleep 2
 e2e_enter_play
@@ -47,9 +50,9 @@ e2e_type abc
 sleep 3   # the two-second pause, then the file is written and the next title begins
 e2e_alive || e2e_fail "the game died after the initials"
 
-[ "$(stat -c %s "$E2E_WORK/user.dat")" -eq 7 ] || e2e_fail "user.dat is not 7 bytes"
-head -c 3 "$E2E_WORK/user.dat" | grep -qx 'ABC' || e2e_fail "user.dat does not start with ABC: $(od -An -c "$E2E_WORK/user.dat")"
-stored=$(od -An -tu1 -j3 -N4 "$E2E_WORK/user.dat" | awk '{ print (($1 * 256 + $2) * 256 + $3) * 256 + $4 }')
+[ "$(stat -c %s "$record")" -eq 7 ] || e2e_fail "user.dat is not 7 bytes"
+head -c 3 "$record" | grep -qx 'ABC' || e2e_fail "user.dat does not start with ABC: $(od -An -c "$record")"
+stored=$(od -An -tu1 -j3 -N4 "$record" | awk '{ print (($1 * 256 + $2) * 256 + $3) * 256 + $4 }')
 e2e_check "$stored >= 0 && $stored <= 99999999" || e2e_fail "stored score $stored out of range"
 e2e_log "stored record ABC $stored"
 
@@ -60,4 +63,10 @@ orange=$(e2e_colour_share "$E2E_TMP/next_title.png" 0 905 1280 50 255 161 0 15%)
 e2e_check "$orange > 0.01" || e2e_fail "no orange ticker text on the next title ($orange)"
 
 e2e_quit_expect_zero
+kept='gfx|sfx'
+[ "$record" != "$E2E_WORK/user.dat" ] || kept="$kept|user.dat"
+left=$(ls -A "$E2E_WORK" | grep -vxE "$kept" || true)
+[ -z "$left" ] || e2e_fail "the game left files where it was started: $left"
+missing=$(grep -E '^vextorm: .*[gs]fx' "$E2E_ERR" || true)
+[ -z "$missing" ] || e2e_fail "pictures or sounds went missing: $missing"
 echo "round: summary, initials ABC and score $stored saved, next title shows the ticker"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The layers of src/ by their includes: the host is on top and only it, and the
 # round end's own frame loops, call into it; the platform is underneath and calls
-# up into no subsystem of the game.
+# up into no subsystem of the game. And windows.h, whose names clash with raylib's
+# (Rectangle, CloseWindow), is included only where raylib.h never is, not even
+# through another header.
 #   bash tests/layout/includes.sh [SRC]     (SRC defaults to the project's src/)
 # Prints each include that runs the wrong way and exits 1 if there is any.
 set -uo pipefail
@@ -25,5 +27,25 @@ while IFS= read -r -d '' file; do
         esac
     done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" | sed -E 's/^([0-9]+):.*"([^"]*)".*/\1:\2/')
 done < <(find "$src" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0)
+# The headers that bring raylib.h in, directly or through one another.
+quoted() { grep -h '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$1" | sed -E 's/.*"([^"]*)".*/\1/'; }
+with_raylib=" raylib.h "
+while :; do
+    grown=0
+    while IFS= read -r -d '' header; do
+        rel=${header#"$src"/}
+        [[ $with_raylib == *" $rel "* ]] && continue
+        for inc in $(quoted "$header"); do
+            if [[ $with_raylib == *" $inc "* ]]; then with_raylib+="$rel "; grown=1; break; fi
+        done
+    done < <(find "$src" -type f -name '*.h' -print0)
+    [ $grown = 1 ] || break
+done
+while IFS= read -r -d '' file; do
+    grep -q '^[[:space:]]*#[[:space:]]*include[[:space:]]*<windows.h>' "$file" || continue
+    for inc in $(quoted "$file"); do
+        [[ $with_raylib == *" $inc "* ]] && { echo "${file#"$src"/}: includes windows.h and, through $inc, raylib.h"; bad=1; }
+    done
+done < <(find "$src" -type f \( -name '*.cpp' -o -name '*.h' \) -print0)
 if [ -e "$src/shell" ]; then echo "src/shell is still there"; bad=1; fi
 exit $bad

@@ -28,6 +28,17 @@ for row in "${cases[@]}"; do
     got=$?
     [ "$got" = "$want" ] || { echo "FAIL: $name: status $got, expected $want"; fail=1; }
 done
+# windows.h beside raylib.h, directly or through a header; and beside a header without it.
+for row in "raylib directly|raylib.h|1" "raylib through a header|platform/shows.h|1" "no raylib|platform/sys.h|0"; do
+    IFS='|' read -r name include want <<<"$row"
+    rm -rf "$tmp/src" && mkdir -p "$tmp/src/host" "$tmp/src/platform"
+    printf '#pragma once\n#include "raylib.h"\n' >"$tmp/src/platform/shows.h"
+    printf '#pragma once\n' >"$tmp/src/platform/sys.h"
+    printf '#include <windows.h>\n#include "%s"\n' "$include" >"$tmp/src/platform/sys_x_windows.cpp"
+    bash "$check" "$tmp/src" >/dev/null
+    got=$?
+    [ "$got" = "$want" ] || { echo "FAIL: windows.h with $name: status $got, expected $want"; fail=1; }
+done
 rm -rf "$tmp/src" && mkdir -p "$tmp/src/host" "$tmp/src/platform" "$tmp/src/shell"
 bash "$check" "$tmp/src" >/dev/null && { echo "FAIL: a src/shell left behind is not caught"; fail=1; }
 [ $fail = 0 ] && echo "the layers hold"

@@ -2,13 +2,14 @@
 // game reads and writes user.dat, and puts the old working directory back after.
 #pragma once
 
-#include <unistd.h>
-
-#include <climits>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "fake_assets.h"
 #include "test_support.h"
 
 class RecordDirTest : public GameTest {
@@ -16,18 +17,16 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
-        char name[] = "/tmp/vextorm_record_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir_ = name;
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        old_cwd_ = std::filesystem::current_path();
+        dir_ = td::make_scratch_dir("vextorm_record");
+        std::filesystem::current_path(dir_);
     }
 
     void TearDown() override
     {
-        if (chdir(old_cwd_) != 0) std::abort();
-        const std::string rm = "rm -rf '" + dir_ + "'";
-        if (std::system(rm.c_str()) != 0) ADD_FAILURE() << "could not remove " << dir_;
+        std::filesystem::current_path(old_cwd_);
+        td::remove_tree(dir_);
+        if (std::filesystem::exists(dir_)) ADD_FAILURE() << "could not remove " << dir_;
     }
 
     static void put_file(const char *name, const std::vector<unsigned char> &bytes)
@@ -49,10 +48,27 @@ protected:
         return out;
     }
 
-    static bool exists(const char *name) { return access(name, F_OK) == 0; }
+    static void set_entry(const char *initials, int value)
+    {
+        std::memcpy(hi_score.initials, initials, 3);
+        score = value;
+    }
+
+    // The names in a directory (the working directory by default), sorted.
+    static std::vector<std::string> entries(const char *dir = ".")
+    {
+        std::vector<std::string> out;
+        std::error_code ignored;
+        for (const auto &e : std::filesystem::directory_iterator(dir, ignored))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    static bool exists(const char *name) { return std::filesystem::exists(name); }
 
     std::string dir_;
 
 private:
-    char old_cwd_[PATH_MAX];
+    std::filesystem::path old_cwd_;
 };

@@ -1,7 +1,6 @@
 // Pictures, the font and sounds are checked before raylib sees them; what fails
 // leaves an empty picture, the default font or a silent slot, and one line on stderr.
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
 
 #include <cstring>
 #include <string>
@@ -472,18 +471,16 @@ protected:
 
 TEST_F(AssetLoading, APictureThatFailsGivesAnEmptyTextureAndOneLine)
 {
-    alarm(10);  // a FIFO must not block the start
     const Bytes good = td::png_file(1, 1, {WHITE});
     td::image_bytes("good.png", good, 1, 1, {WHITE});
     write("good.png", good);
     write("gif.png", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, ';'});
     write("empty.png", {});
-    ASSERT_EQ(mkfifo("fifo.png", 0644), 0);
-    ASSERT_EQ(mkdir("dir.png", 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory("dir.png"));
     // A valid picture raylib (here, the double) cannot decode.
     write("undecoded.png", td::png_file(2, 1, {WHITE, WHITE}));
     write("huge.png", {});
-    ASSERT_EQ(truncate("huge.png", (16 << 20) + 1), 0);
+    std::filesystem::resize_file("huge.png", (16 << 20) + 1);
     struct Case {
         const char *file;
         const char *line;  // nullptr: loads
@@ -493,7 +490,6 @@ TEST_F(AssetLoading, APictureThatFailsGivesAnEmptyTextureAndOneLine)
         {"missing.png", "vextorm: missing.png: missing"},
         {"gif.png", "vextorm: gif.png: not a PNG picture"},
         {"empty.png", "vextorm: empty.png: empty"},
-        {"fifo.png", "vextorm: fifo.png: not a regular file"},
         {"dir.png", "vextorm: dir.png: not a regular file"},
         {"huge.png", "vextorm: huge.png: larger than 16 MiB"},
         {"undecoded.png", "vextorm: undecoded.png: raylib could not decode it"},
@@ -510,7 +506,6 @@ TEST_F(AssetLoading, APictureThatFailsGivesAnEmptyTextureAndOneLine)
             EXPECT_EQ(lines, std::vector<std::string>{c.line});
         }
     }
-    alarm(0);
 }
 
 TEST_F(AssetLoading, AFontThatFailsFallsBackToTheDefaultFontWithOneLine)
@@ -553,7 +548,7 @@ TEST_F(AssetLoading, ASoundThatFailsStaysSilentWithOneLineAndTheRestLoad)
     // At a rate of its own, so these bytes are none of the fake directory's.
     const Bytes good = td::wav_file(1, 11025, 7);
     td::wave_bytes("sfx/001.wav", good, 1, 11025, 7);
-    ASSERT_EQ(mkdir("sfx", 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory("sfx"));
     write("sfx/001.wav", good);
     Bytes header_only = good;
     header_only.resize(44);
@@ -579,9 +574,8 @@ TEST_F(AssetLoading, ASoundThatFailsStaysSilentWithOneLineAndTheRestLoad)
 TEST_F(AssetLoading, TheGameStartsWithEveryAssetDamagedAndLoadsTheRest)
 {
     // The fake directory's files, all but the font and slot 5, copied here; those two damaged.
-    ASSERT_EQ(std::system((std::string("cp -r '") + td::fake_asset_dir() + "/gfx' '" + td::fake_asset_dir() +
-                           "/sfx' .").c_str()),
-              0);
+    for (const char *sub : {"gfx", "sfx"})
+        std::filesystem::copy(std::string(td::fake_asset_dir()) + "/" + sub, sub);
     write("gfx/16x_bubble.png", td::png_file(1, 1, {MAGENTA}));
     Bytes wav = td::wav_file(1, 22050, 5);
     set_le32(wav, 40, 0x7FFFFFFF);

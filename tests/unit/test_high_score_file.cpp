@@ -1,51 +1,17 @@
 // user.dat: seven bytes, three initials and a big-endian score; a save that
-// never loses the old record; a reader that takes any file.
-#include "record_dir.h"
-
-#include <dirent.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
-
-#include <algorithm>
+// never loses the old record; a reader that takes any file. What only POSIX file
+// systems hold is tried in test_high_score_file_posix.cpp.
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string>
+
+#include "record_dir.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-class HighScoreFileTest : public RecordDirTest {
-protected:
-    void set_entry(const char *initials, int value)
-    {
-        std::memcpy(hi_score.initials, initials, 3);
-        score = value;
-    }
-
-    // The names in the working directory, sorted.
-    static std::vector<std::string> entries(const char *dir = ".")
-    {
-        std::vector<std::string> out;
-        DIR *d = opendir(dir);
-        if (d == nullptr) return out;
-        while (dirent *e = readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) out.push_back(e->d_name);
-        closedir(d);
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-    static ino_t inode(const char *name)
-    {
-        struct stat st;
-        return lstat(name, &st) == 0 ? st.st_ino : 0;
-    }
-};
+using HighScoreFileTest = RecordDirTest;
 
 const Bytes old_record = {'O', 'L', 'D', 0x00, 0x01, 0x86, 0xA0};  // OLD, 100000
 
@@ -77,83 +43,90 @@ TEST_F(HighScoreFileTest, ReplacesALongerOldFileWhole)
     EXPECT_EQ(file_bytes("user.dat"), (Bytes{'X', 'Y', 'Z', 0, 0, 0, 0}));
 }
 
-TEST_F(HighScoreFileTest, WhatSitsAtTheTemporaryNameNeitherStopsNorHangsASave)
+
+TEST_F(HighScoreFileTest, ACutShortSavesLeftoverIsRemovedAndAnEmptyOneStays)
 {
-    // A FIFO there once froze the game on the initials screen.
-    alarm(10);
+    // A save cut short leaves its temporary file with bytes in it: the next save
+    // removes it. One still empty may be a save that has only just made it.
     struct Case {
         const char *what;
-        void (*make)();
+        Bytes left;
+        std::vector<std::string> after;
     };
     const std::vector<Case> cases = {
-        {"a directory", [] { ASSERT_EQ(mkdir("user.dat.tmp", 0755), 0); }},
-        {"a FIFO", [] { ASSERT_EQ(mkfifo("user.dat.tmp", 0644), 0); }},
-        {"a link", [] { ASSERT_EQ(symlink("elsewhere", "user.dat.tmp"), 0); }},
-        {"a FIFO and a directory at the next name",
-         [] {
-             ASSERT_EQ(mkfifo("user.dat.tmp", 0644), 0);
-             ASSERT_EQ(mkdir("user.dat.tmp1", 0755), 0);
-         }},
+        {"cut short after its write", {'H', 'A', 'L', 'F'}, {"user.dat"}},
+        {"empty", {}, {"user.dat", "user.dat.tmp"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(std::system("rm -rf ./*"), 0);
+        td::remove_tree("user.dat.tmp");
         put_file("user.dat", old_record);
-        c.make();
-        const std::vector<std::string> before = entries();
+        put_file("user.dat.tmp", c.left);
         set_entry("NEW", 5);
         write_high_score();
         EXPECT_EQ(file_bytes("user.dat"), (Bytes{'N', 'E', 'W', 0, 0, 0, 5}));
-        EXPECT_EQ(entries(), before);  // someone else's things, left alone; no stray temporary file
+        EXPECT_EQ(entries(), c.after);
     }
-    alarm(0);
 }
 
-TEST_F(HighScoreFileTest, ATemporaryFileACutShortSaveLeftIsTakenOver)
+
+
+TEST_F(HighScoreFileTest, EverySaveInARowLands)
 {
-    put_file("user.dat", old_record);
-    put_file("user.dat.tmp", {'H', 'A', 'L', 'F'});  // kill -9 in the middle of a save
-    set_entry("NEW", 5);
-    write_high_score();
-    EXPECT_EQ(file_bytes("user.dat"), (Bytes{'N', 'E', 'W', 0, 0, 0, 5}));
+    // On Windows the C library's rename never replaces a file: every save after the first was lost.
+    const Bytes expected[] = {{'O', 'N', 'E', 0, 0, 0, 1}, {'T', 'W', 'O', 0, 0, 0, 2}, {'T', 'R', 'I', 0, 0, 0, 3}};
+    const char *initials[] = {"ONE", "TWO", "TRI"};
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(initials[i]);
+        set_entry(initials[i], i + 1);
+        write_high_score();
+        EXPECT_EQ(file_bytes("user.dat"), expected[i]);
+        ASSERT_EQ(read_high_score(), 1);
+        EXPECT_EQ(high_score, i + 1);
+        EXPECT_STREQ(high_init, initials[i]);
+    }
     EXPECT_EQ(entries(), std::vector<std::string>{"user.dat"});
 }
 
-TEST_F(HighScoreFileTest, AReplacedRecordKeepsItsPermissions)
+TEST_F(HighScoreFileTest, BytesATextModeWouldTranslateAreKept)
 {
-    put_file("user.dat", old_record);
-    ASSERT_EQ(chmod("user.dat", 0600), 0);
-    set_entry("NEW", 5);
+    // 658714 is 00 0A 0D 1A: a newline, a carriage return and Windows' end-of-file
+    // mark. Read or written in text mode it came back as another score.
+    set_entry("T\nX", 658714);
     write_high_score();
-    struct stat st;
-    ASSERT_EQ(stat("user.dat", &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(file_bytes("user.dat"), (Bytes{'T', '\n', 'X', 0x00, 0x0A, 0x0D, 0x1A}));
+    high_score = 0;
+    ASSERT_EQ(read_high_score(), 1);
+    EXPECT_EQ(high_score, 658714);
+    EXPECT_EQ(Bytes(high_init, high_init + 3), (Bytes{'T', '\n', 'X'}));
+    put_file("user.dat", {'C', 'R', 0x0D, 0x0D, 0x0A, 0x1A, 0x0A});
+    ASSERT_EQ(read_high_score(), 1);
+    EXPECT_EQ(high_score, 0x0D0A1A0A);
 }
 
-TEST_F(HighScoreFileTest, OldRecordSurvivesAFailedWrite)
+TEST_F(HighScoreFileTest, ADirectoryAtTheTemporaryNameNeitherStopsASaveNorIsTouched)
 {
-    // Root ignores permissions but not the file size limit: every write to a
-    // regular file now fails, as on a full disk.
-    for (bool had_record : {true, false}) {
-        SCOPED_TRACE(had_record ? "with an old record" : "without one");
-        std::remove("user.dat");
-        if (had_record) put_file("user.dat", old_record);
+    put_file("user.dat", old_record);
+    ASSERT_TRUE(std::filesystem::create_directory("user.dat.tmp"));
+    set_entry("NEW", 5);
+    write_high_score();
+    EXPECT_EQ(file_bytes("user.dat"), (Bytes{'N', 'E', 'W', 0, 0, 0, 5}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"user.dat", "user.dat.tmp"}));
+    EXPECT_TRUE(std::filesystem::is_directory("user.dat.tmp"));
+}
 
-        struct rlimit old_limit;
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-        struct rlimit none = old_limit;
-        none.rlim_cur = 0;
-        void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
-        set_entry("NEW", 5);
-        write_high_score();
-        setrlimit(RLIMIT_FSIZE, &old_limit);
-        signal(SIGXFSZ, old_handler);
-
-        EXPECT_EQ(file_bytes("user.dat"), had_record ? old_record : Bytes{});
-        EXPECT_EQ(exists("user.dat"), had_record);
-        EXPECT_FALSE(exists("user.dat.tmp"));
-    }
+TEST_F(HighScoreFileTest, ADirectoryIsNoRecord)
+{
+    ASSERT_TRUE(std::filesystem::create_directory("user.dat"));
+    high_score = 4321;
+    std::memcpy(high_init, "OLD", 4);
+    EXPECT_EQ(read_high_score(), 0);
+    EXPECT_EQ(high_score, 4321);  // a directory read as -16843009 by "???"
+    EXPECT_STREQ(high_init, "OLD");
+    set_entry("NEW", 5);
+    write_high_score();
+    EXPECT_TRUE(std::filesystem::is_directory("user.dat"));
+    EXPECT_EQ(entries(), std::vector<std::string>{"user.dat"});
 }
 
 TEST_F(HighScoreFileTest, ReadsWhatItWroteBack)
@@ -227,118 +200,6 @@ TEST_F(HighScoreFileTest, NegativeValuesRoundTripThroughFourBytes)
     EXPECT_EQ(file_bytes("value.bin"), (Bytes{0xFF, 0xFF, 0xFF, 0xFE, 0x80, 0, 0, 0}));
 }
 
-// Everything at the record's name that is not a regular file, or does not lead to one.
-struct Odd {
-    const char *what;
-    void (*make)();
-    mode_t type;  // what lstat must still find there afterwards
-};
 
-void bind_socket(const char *name)
-{
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un addr = {};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", name);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    close(fd);  // the socket file stays
-}
 
-const std::vector<Odd> odd_records = {
-    {"a directory", [] { ASSERT_EQ(mkdir("user.dat", 0755), 0); }, S_IFDIR},
-    {"a FIFO", [] { ASSERT_EQ(mkfifo("user.dat", 0644), 0); }, S_IFIFO},
-    {"a socket", [] { bind_socket("user.dat"); }, S_IFSOCK},
-    {"a link to a device", [] { ASSERT_EQ(symlink("/dev/null", "user.dat"), 0); }, S_IFLNK},
-    {"a link to a directory", [] { ASSERT_EQ(symlink("/tmp", "user.dat"), 0); }, S_IFLNK},
-    {"a dangling link", [] { ASSERT_EQ(symlink("nowhere/record", "user.dat"), 0); }, S_IFLNK},
-    {"a dangling link in this directory", [] { ASSERT_EQ(symlink("gone.dat", "user.dat"), 0); }, S_IFLNK},
-    {"a link loop", [] { ASSERT_EQ(symlink("user.dat", "user.dat"), 0); }, S_IFLNK},
-    {"a link cycle of two", [] {
-         ASSERT_EQ(symlink("other.dat", "user.dat"), 0);
-         ASSERT_EQ(symlink("user.dat", "other.dat"), 0);
-     }, S_IFLNK},
-};
 
-TEST_F(HighScoreFileTest, OnlyARegularFileIsARecord)
-{
-    // A FIFO used to block the game in open before its first frame.
-    alarm(10);
-    for (const Odd &c : odd_records) {
-        SCOPED_TRACE(c.what);
-        ASSERT_EQ(std::system("rm -rf ./*"), 0);
-        c.make();
-        const std::vector<std::string> before = entries();
-        high_score = 4321;
-        std::memcpy(high_init, "OLD", 4);
-        EXPECT_EQ(read_high_score(), 0);
-        EXPECT_EQ(high_score, 4321);  // a directory read as -16843009 by "???"
-        EXPECT_STREQ(high_init, "OLD");
-
-        set_entry("NEW", 5);
-        write_high_score();
-        struct stat st;
-        ASSERT_EQ(lstat("user.dat", &st), 0);
-        EXPECT_EQ(st.st_mode & S_IFMT, c.type);  // never replaced...
-        EXPECT_EQ(entries(), before);             // ...nor written through: no file made anywhere here
-        EXPECT_FALSE(exists("nowhere"));
-    }
-    alarm(0);
-}
-
-TEST_F(HighScoreFileTest, ACharacterDeviceIsNoRecord)
-{
-    if (geteuid() != 0) GTEST_SKIP() << "making a device node takes root";
-    ASSERT_EQ(mknod("user.dat", S_IFCHR | 0666, makedev(1, 5)), 0);  // /dev/zero's numbers
-    high_score = 4321;
-    EXPECT_EQ(read_high_score(), 0);
-    EXPECT_EQ(high_score, 4321);
-    set_entry("NEW", 5);
-    write_high_score();
-    struct stat st;
-    ASSERT_EQ(lstat("user.dat", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode));
-    EXPECT_EQ(entries(), std::vector<std::string>{"user.dat"});
-}
-
-TEST_F(HighScoreFileTest, ARecordThroughALinkIsUpdatedAtItsTargetAndTheLinkStays)
-{
-    struct Case {
-        const char *what;
-        const char *link;     // what user.dat points at
-        const char *target;   // the file finally updated, from here
-    };
-    ASSERT_EQ(mkdir("saves", 0755), 0);
-    ASSERT_EQ(mkdir("saves/deep", 0755), 0);
-    const std::string here = dir_;
-    const std::vector<Case> cases = {
-        {"relative", "saves/record.dat", "saves/record.dat"},
-        {"absolute", nullptr, "saves/record.dat"},
-        {"a link to a link, each relative to its own directory", "saves/hop", "saves/deep/record.dat"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        std::remove("user.dat");
-        std::remove("saves/hop");
-        put_file(c.target, old_record);
-        const std::string absolute = here + "/" + c.target;
-        ASSERT_EQ(symlink(c.link ? c.link : absolute.c_str(), "user.dat"), 0);
-        if (c.link && std::strcmp(c.link, "saves/hop") == 0) ASSERT_EQ(symlink("deep/record.dat", "saves/hop"), 0);
-        const ino_t old_inode = inode(c.target);
-
-        set_entry("NEW", 5);
-        write_high_score();
-        EXPECT_EQ(file_bytes(c.target), (Bytes{'N', 'E', 'W', 0, 0, 0, 5}));
-        EXPECT_NE(inode(c.target), old_inode);  // replaced whole, not rewritten in place
-        struct stat st;
-        ASSERT_EQ(lstat("user.dat", &st), 0);
-        EXPECT_TRUE(S_ISLNK(st.st_mode));
-        ASSERT_EQ(read_high_score(), 1);
-        EXPECT_STREQ(high_init, "NEW");
-        std::remove(c.target);
-    }
-    // Nothing temporary left beside the link or beside any target.
-    EXPECT_EQ(entries(), (std::vector<std::string>{"saves", "user.dat"}));
-    EXPECT_EQ(entries("saves"), (std::vector<std::string>{"deep", "hop"}));
-    EXPECT_EQ(entries("saves/deep"), std::vector<std::string>{});
-}

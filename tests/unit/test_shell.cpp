@@ -1,7 +1,5 @@
 // The game cycle and the frame driver: waits, fades, slow time, start-up and exit.
-#include <unistd.h>
-
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -21,18 +19,14 @@ int frames_of_title_wait()
 // A scratch working directory for user.dat, left again when the test ends.
 class InTempDir {
 public:
-    InTempDir()
+    InTempDir() : dir_(td::make_scratch_dir("vextorm-shell")), old_(std::filesystem::current_path())
     {
-        char tmpl[] = "/tmp/vextorm-shell.XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        old_ = getcwd(nullptr, 0);
-        EXPECT_EQ(chdir(dir_.c_str()), 0);
+        std::filesystem::current_path(dir_);
     }
     ~InTempDir()
     {
-        EXPECT_EQ(chdir(old_), 0);
-        std::free(old_);
-        std::system(("rm -rf " + dir_).c_str());
+        std::filesystem::current_path(old_);
+        td::remove_tree(dir_);
     }
     void write(const std::string &name, const std::string &bytes)
     {
@@ -41,7 +35,7 @@ public:
 
 private:
     std::string dir_;
-    char *old_;
+    std::filesystem::path old_;
 };
 
 }  // namespace

@@ -3,6 +3,11 @@
 // size from the same shapes, in a 1 x 1 unit square, so small ones stay sharp.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "assets.h"
 
@@ -86,7 +91,39 @@ Canvas icon(int size)
 
 }  // namespace
 
+// Windows' icon file: a directory of PNG pictures, which Windows reads since Vista.
+void write_ico(const std::string& dir, const std::vector<int>& sizes)
+{
+    std::vector<std::vector<char>> pngs;
+    for (int size : sizes) {
+        std::ifstream in(dir + "/vextorm_" + std::to_string(size) + ".png", std::ios::binary);
+        pngs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::vector<unsigned char> out = {0, 0, 1, 0, static_cast<unsigned char>(sizes.size()), 0};
+    auto le = [&out](unsigned int v, int bytes) {
+        for (int i = 0; i < bytes; i++) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    unsigned int offset = static_cast<unsigned int>(6 + 16 * sizes.size());
+    for (size_t i = 0; i < sizes.size(); i++) {
+        const unsigned char side = static_cast<unsigned char>(sizes[i] >= 256 ? 0 : sizes[i]);  // 0 stands for 256
+        out.insert(out.end(), {side, side, 0, 0});
+        le(1, 2);   // colour planes
+        le(32, 2);  // bits per pixel
+        le(static_cast<unsigned int>(pngs[i].size()), 4);
+        le(offset, 4);
+        offset += static_cast<unsigned int>(pngs[i].size());
+    }
+    for (const auto& png : pngs) out.insert(out.end(), png.begin(), png.end());
+    const std::string path = dir + "/vextorm.ico";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr || std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fclose(f) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
 void make_icons(const std::string& dir)
 {
-    for (int size : {48, 128, 256}) save_or_die(icon(size), dir + "/vextorm_" + std::to_string(size) + ".png");
+    for (int size : {16, 32, 48, 128, 256}) save_or_die(icon(size), dir + "/vextorm_" + std::to_string(size) + ".png");
+    write_ico(dir, {16, 32, 48, 256});
 }

@@ -2,7 +2,7 @@
 //   vextorm_assets OUT_DIR EMOJI_FONT CONSOLE_FONT [MANIFEST]
 // OUT_DIR receives gfx/ and sfx/. The same inputs give the same bytes every time.
 // The icon for desktop menus, at 48, 128 and 256 pixels, into DIR:
-//   vextorm_assets --icons DIR
+//   vextorm_assets --icons DIR     (and vextorm.ico, for Windows)
 #include <sys/stat.h>
 
 #include <cstdio>

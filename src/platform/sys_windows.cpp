@@ -1,0 +1,100 @@
+// The Windows platform: the pictures and sounds beside the executable, the record
+// beside it in the portable ZIP's tree or under the roaming application data
+// folder when installed (the decision itself is in paths_windows.cpp).
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdio>
+
+#include "platform/paths_windows.h"
+#include "platform/sys.h"
+
+namespace {
+
+WindowsPaths paths;
+bool decided = false;
+bool record_kept = false;
+char asset_buffer[2 * win_path_max];
+
+DWORD attributes_of(const char *path)
+{
+    static wchar_t wide[win_path_max];
+    return wide_path(path, wide, win_path_max) ? GetFileAttributesW(wide) : INVALID_FILE_ATTRIBUTES;
+}
+
+bool is_dir(const char *path)
+{
+    const DWORD a = attributes_of(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool is_file(const char *path)
+{
+    const DWORD a = attributes_of(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The executable's own path; false when Windows cannot say or it does not fit.
+bool exe_path(char (&out)[win_path_max])
+{
+    static wchar_t wide[32768];
+    const DWORD n = GetModuleFileNameW(nullptr, wide, 32768);
+    return n > 0 && n < 32768 && utf8_from_wide(wide, out, win_path_max);
+}
+
+bool roaming_app_data(char (&out)[win_path_max])
+{
+    PWSTR wide = nullptr;
+    const bool got = SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &wide) == S_OK &&
+                     utf8_from_wide(wide, out, win_path_max);
+    CoTaskMemFree(wide);
+    return got;
+}
+
+// Once, at the first asset or record asked for; both come before the first frame.
+void decide()
+{
+    if (decided) return;
+    decided = true;
+    static char exe[win_path_max], app_data[win_path_max];
+    const bool exe_known = exe_path(exe);
+    const bool app_data_known = roaming_app_data(app_data);
+    paths = decide_windows_paths(
+        WindowsSurroundings{exe_known ? exe : nullptr, app_data_known ? app_data : nullptr, is_dir, is_file});
+
+    if (!paths.data_found)
+        std::fprintf(stderr, "vextorm: no gfx\\ and sfx\\ beside the executable in %s; playing without pictures or sounds\n",
+                     paths.data_dir[0] ? paths.data_dir : "(its directory is unknown)");
+    if (paths.record[0] == '\0')
+        std::fprintf(stderr, "vextorm: no application data folder; the record will not be kept\n");
+    else if (paths.record_dir[0] != '\0' && !make_directories(paths.record_dir))
+        std::fprintf(stderr, "vextorm: cannot create %s; the record will not be kept\n", paths.record_dir);
+    else
+        record_kept = true;
+}
+
+}  // namespace
+
+const char *asset_path(const char *name)
+{
+    decide();
+    const int n = std::snprintf(asset_buffer, sizeof asset_buffer, "%s%s", paths.asset_prefix, name);
+    // Windows' own separator, so messages show the path as Explorer would.
+    for (int i = 0; i < n && i < static_cast<int>(sizeof asset_buffer); i++)
+        if (asset_buffer[i] == '/') asset_buffer[i] = '\\';
+    return asset_buffer;
+}
+
+bool assets_found()
+{
+    decide();
+    return paths.data_found;
+}
+
+const char *record_path()
+{
+    decide();
+    return record_kept ? paths.record : nullptr;
+}
+
+void record_saved() {}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The wine tests' fixture: a fresh prefix (wineboot -i, about 5 s and 693 MB) and
+# the ZIP unpacked as a player would unpack it.
+. "$(dirname "$0")/lib.sh"
+set -e
+zip="$VEXTORM_WINDOWS_BUILD/vextorm-1.0.0-win64.zip"
+[ -f "$zip" ] || { echo "FAIL: no $zip (bash scripts/windows.sh --build)" >&2; exit 1; }
+rm -rf "$WINEPREFIX" "$VEXTORM_WINDOWS_BUILD/zip-tree"
+wine_log "preparing $WINEPREFIX"
+wineboot -i >"$WINE_LOG/prepare.log" 2>&1
+wineserver -w >>"$WINE_LOG/prepare.log" 2>&1
+unzip -q "$zip" -d "$VEXTORM_WINDOWS_BUILD/zip-tree"
+wine_assert_pe64 "$WINE_ZIP_TREE/vextorm.exe"
+[ -f "$WINE_ZIP_TREE/portable.txt" ] || { echo "FAIL: the ZIP holds no portable.txt" >&2; exit 1; }
+echo "prefix ready in $WINEPREFIX, the ZIP unpacked in $WINE_ZIP_TREE"
