@@ -29,7 +29,8 @@ add_custom_command(
   COMMENT "Drawing the game's icon"
   VERBATIM)
 configure_file(packaging/changelog.in "${_desktop}/changelog" @ONLY)
-foreach(_f "${CMAKE_SOURCE_DIR}/packaging/vextorm.6" "${_desktop}/changelog")
+foreach(_f "${CMAKE_SOURCE_DIR}/packaging/vextorm.6" "${CMAKE_SOURCE_DIR}/packaging/vextorm-verify.6"
+           "${_desktop}/changelog")
   get_filename_component(_name "${_f}" NAME)
   add_custom_command(
     OUTPUT "${_desktop}/${_name}.gz"
@@ -37,9 +38,11 @@ foreach(_f "${CMAKE_SOURCE_DIR}/packaging/vextorm.6" "${_desktop}/changelog")
     DEPENDS "${_f}"
     VERBATIM)
 endforeach()
-add_custom_target(vextorm_desktop_files ALL DEPENDS ${_icons} "${_desktop}/vextorm.ico" "${_desktop}/vextorm.6.gz" "${_desktop}/changelog.gz")
+add_custom_target(vextorm_desktop_files ALL DEPENDS ${_icons} "${_desktop}/vextorm.ico" "${_desktop}/vextorm.6.gz"
+  "${_desktop}/vextorm-verify.6.gz" "${_desktop}/changelog.gz")
 
-install(TARGETS vextorm RUNTIME DESTINATION "${VEXTORM_INSTALL_BINDIR}")
+# The verifier beside the game, where vextorm --verify looks for it.
+install(TARGETS vextorm vextorm-verify RUNTIME DESTINATION "${VEXTORM_INSTALL_BINDIR}")
 # Under its soname only: nothing links against it but the game.
 install(FILES "${RAYLIB_INSTALL_DIR}/lib/libraylib.so.3.5.0"
   DESTINATION "${VEXTORM_INSTALL_LIBDIR}" RENAME libraylib.so.351)
@@ -54,7 +57,7 @@ foreach(_s ${_icon_sizes})
   install(FILES "${_desktop}/vextorm_${_s}.png"
     DESTINATION "share/icons/hicolor/${_s}x${_s}/apps" RENAME vextorm.png)
 endforeach()
-install(FILES "${_desktop}/vextorm.6.gz" DESTINATION share/man/man6)
+install(FILES "${_desktop}/vextorm.6.gz" "${_desktop}/vextorm-verify.6.gz" DESTINATION share/man/man6)
 install(FILES packaging/copyright "${_desktop}/changelog.gz"
   tools/assets/LICENSES/NotoColorEmoji.copyright tools/assets/LICENSES/console-setup-fonts.copyright
   DESTINATION share/doc/vextorm)

@@ -21,11 +21,12 @@ set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web headless windows)
 # and on Windows (raylib's own builds get it from cmake/raylib-random.patch).
 set(VEXTORM_FLOAT_FLAGS -ffp-contract=off)
 
-# Sets OUT to every source under src/ that the build PLATFORM takes, but main.
+# Sets OUT to every source under src/ that the build PLATFORM takes, but the mains
+# (host/main.cpp for the game, host/main_headless.cpp for the verifier).
 function(vextorm_platform_sources out platform)
   get_filename_component(_src "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src" ABSOLUTE)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS "${_src}/*.cpp")
-  list(REMOVE_ITEM _all "${_src}/host/main.cpp")
+  list(REMOVE_ITEM _all "${_src}/host/main.cpp" "${_src}/host/main_headless.cpp")
   vextorm_platform_filter(_all ${platform})
   set(${out} ${_all} PARENT_SCOPE)
 endfunction()

@@ -25,9 +25,9 @@ ExternalProject_Add(raylib_build
     -DSTATIC=OFF
     -DPLATFORM=Desktop
     -DOPENGL_VERSION=3.3
+    # A fresh copy after a changed patch must be configured and compiled again.
+    -DVEXTORM_PATCHES=${RAYLIB_PATCHES_DIGEST}
   BUILD_BYPRODUCTS "${RAYLIB_SHARED_LIB}"
-  # A fresh copy after a changed patch must be compiled again.
-  BUILD_ALWAYS TRUE
   UPDATE_COMMAND ""
   TEST_COMMAND "")
 

@@ -84,8 +84,9 @@ set(RAYLIB_COMMON_ARGS
 
 # A copy of the source with our patches applied, in DEST, for one build; the cache
 # stays untouched. The copy is made again when the patches change (a stamp of their
-# digests). Every build takes cmake/raylib-random.patch, the generator all builds
-# share; the browser's adds its own first.
+# digests, also left in RAYLIB_PATCHES_DIGEST, so a build of the copy can be made
+# again when it changes). Every build takes cmake/raylib-random.patch, the generator
+# all builds share; the browser's adds its own first.
 #   vextorm_patched_raylib(DEST patch...)
 set(RAYLIB_RANDOM_PATCH "${CMAKE_CURRENT_LIST_DIR}/raylib-random.patch")
 function(vextorm_patched_raylib dest)
@@ -96,6 +97,8 @@ function(vextorm_patched_raylib dest)
     file(SHA256 "${_p}" _d)
     string(APPEND _digests "${_d}\n")
   endforeach()
+  string(SHA256 _all "${_digests}")
+  set(RAYLIB_PATCHES_DIGEST "${_all}" PARENT_SCOPE)
   set(_stamp "${dest}/vextorm-patch.sha256")
   set(_copied "")
   if(EXISTS "${_stamp}")

@@ -12,6 +12,7 @@ const double rad_conv = static_cast<double>(0.017453292f);
 char top_score_text[TOP_SCORE_TEXT_LEN + 1];
 int slow_time = 0;
 int slow_frame = 0;
+bool watching_replay = false;
 
 // assets
 Texture2D ground, cursor, emoji, marks, title, shadow, bubble, tutorial,

@@ -89,6 +89,7 @@ extern const double rad_conv; // degrees to radians, pi/180 at single precision
 extern char top_score_text[TOP_SCORE_TEXT_LEN + 1]; // ticker line of the stored record
 extern int slow_time;         // 1 while Shift holds time back
 extern int slow_frame;        // frames skipped since the last slow-time tick
+extern bool watching_replay;  // a replay plays on the screen instead of the player
 
 // ---------------------------------------------------------------- assets
 extern Texture2D ground, cursor, emoji, marks, title, shadow, bubble, tutorial,

@@ -34,6 +34,8 @@ void update_and_render()
     }
 
     render_frame(game_mode);
+    // The frame's input poll is over: the replay takes the next frame's input, or gives it.
+    after_frame();
 }
 
 void init_game_variables()

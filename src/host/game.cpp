@@ -1,5 +1,4 @@
 // Start-up, asset loading and release, and the game's endless outer cycle.
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -108,7 +107,11 @@ void cleanup()
 
 void post_top_score()
 {
-    if (!read_high_score()) return;
+    if (read_high_score()) show_top_score();
+}
+
+void show_top_score()
+{
     // A skipped place is stored as byte 0, which would end the text there: it shows as a blank.
     char shown[3];
     for (int i = 0; i < 3; i++) shown[i] = high_init[i] == 0 ? ' ' : high_init[i];
@@ -133,18 +136,20 @@ void clear_wait_flags()
 
 void title_drift()
 {
-    camera.target.x = static_cast<float>(camera.target.x + std::sin(anims[15] * rad_conv));
-    camera.target.y = static_cast<float>(camera.target.y + std::cos(anims[15] * rad_conv));
+    camera.target.x = static_cast<float>(camera.target.x + drift_sin(anims[15] * rad_conv));
+    camera.target.y = static_cast<float>(camera.target.y + drift_cos(anims[15] * rad_conv));
     anims[15] = static_cast<float>(anims[15] + 0.1);
     if (anims[15] >= 360) anims[15] -= 360;
 }
 
+// Each loop of the cycle also ends once the cycle is stopped (a replay stopped or
+// played out, or the page's replay taking the title's place).
 void title_wait()
 {
     do {
         update_and_render();
         title_drift();
-    } while (!wait_rule());
+    } while (!wait_rule() && !cycle_stopped());
 }
 
 void title_fade()
@@ -154,21 +159,21 @@ void title_fade()
     do {
         anims[0] = static_cast<float>(anims[0] - 0.025);
         update_and_render();
-    } while (anims[0] > 0);
+    } while (anims[0] > 0 && !cycle_stopped());
 }
 
 void tutorial_phase()
 {
-    if (tutorial_seen) return;
+    if (tutorial_seen || cycle_stopped()) return;
     clear_wait_flags();
     game_mode = 1;
     do {
         update_and_render();
-    } while (!wait_rule());
+    } while (!wait_rule() && !cycle_stopped());
     do {
         anims[1] = static_cast<float>(anims[1] - 0.04);
         update_and_render();
-    } while (anims[1] > 0);
+    } while (anims[1] > 0 && !cycle_stopped());
     tutorial_seen = 1;
 }
 
@@ -176,16 +181,26 @@ void play_round()
 {
     clear_wait_flags();
     game_mode = 2;
-    while (game_over == 0) update_and_render();
+    while (game_over == 0 && !cycle_stopped()) update_and_render();
 }
 
-void game_cycle()
+void round_phases()
 {
-    post_top_score();
-    init_game_variables();
     title_wait();
     title_fade();
     tutorial_phase();
     play_round();
     end_game();
+}
+
+void game_cycle()
+{
+    // The page's replay, when one waits, takes this cycle's place.
+    if (play_offered_replay()) return;
+    begin_cycle();
+    post_top_score();
+    init_game_variables();
+    round_begins();
+    round_phases();
+    round_ends();
 }

@@ -12,6 +12,7 @@ void load_assets();
 void cleanup();
 void game_cycle();          // one pass: record read, reset, title, tutorial, play, round end
 void post_top_score();      // cycle step 1
+void show_top_score();      // the title's ticker line of high_score and high_init
 void title_wait();
 void title_fade();
 void tutorial_phase();
@@ -19,3 +20,22 @@ void play_round();
 bool wait_rule();           // press then release; true on the frame it completes
 void clear_wait_flags();
 void title_drift();
+void round_phases();        // title, fade, tutorial, play, round end
+
+// replays.cpp: every live round recorded and kept; a replay watched or verified.
+void begin_cycle();         // a live cycle: nothing stopped
+void round_begins();        // after the round reset: the recording starts
+void after_frame();         // the end of each frame: the next frame's input recorded, or played
+void round_ends();          // after the round end: the replay kept
+bool cycle_stopped();       // every loop of the cycle ends at once when true
+void ask_recording_cut();   // keeps the stretch recorded so far at the end of this frame (tests)
+bool play_offered_replay(); // the page's replay, when one waits: watched in this cycle's place
+bool load_replay_file(const char *path, char *why, int why_size);
+int watch_loaded_replay();  // --replay: played in the window at its own pace; 0
+int verify_loaded_replay(); // --verify: played without a window; 0 it holds, 1 it does not
+int verify_replay_file(const char *path);  // loaded and verified: 0, 1, or 2 for no replay
+
+// drift_math.cpp: sin and cos for the title drift, the same bits on every build
+// (libm's are not); for 0 <= x < 8, within one unit in the last place.
+double drift_sin(double x);
+double drift_cos(double x);

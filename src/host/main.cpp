@@ -1,6 +1,7 @@
 // Process entry: read the options, open the devices, load the assets, then cycle
 // for ever. The only way out is the window-close path of update_and_render, which
-// calls exit(0).
+// calls exit(0); or, watching a replay, its end. --verify runs the verifier instead.
+#include <cstdio>
 #include <cstdlib>
 
 #include "host/host.h"
@@ -9,10 +10,22 @@
 int main(int argc, char **argv)
 {
     guard_standard_streams();
-    const int status = parse_options(argc, argv, &vid_request);
+    PlayRequest play;
+    const int status = parse_options(argc, argv, &vid_request, &play);
     if (status >= 0) return status;
+    if (play.verify != nullptr) return run_verifier(play.verify);
+    if (play.watch != nullptr) {
+        // Checked whole before any window opens.
+        char why[160];
+        if (!load_replay_file(play.watch, why, sizeof why)) {
+            std::fprintf(stderr, "vextorm: %s: %s\n", play.watch, why);
+            return 2;
+        }
+        vid_request.hold = true;
+    }
     if (!open_devices()) return 1;
     load_assets();
     std::atexit(cleanup);
+    if (play.watch != nullptr) return watch_loaded_replay();
     for (;;) game_cycle();
 }

@@ -55,6 +55,10 @@ bool input_key_pressed(int key)
     return IsKeyPressed(key);
 }
 
+bool input_live_key_down(int key) { return IsKeyDown(key); }
+
+bool input_live_key_pressed(int key) { return IsKeyPressed(key); }
+
 bool input_button_down(int button)
 {
     if (input_playback != nullptr) return (input_playback->buttons_down & button_bit(button)) != 0;

@@ -17,6 +17,11 @@ Vector2 input_pointer();                // on the logical screen, in its pixels
 // per frame; false when no finger drags (always, without touch).
 bool input_pan(Vector2 *hand_off);
 
+// The real keyboard, whatever plays back: a replay viewer's own keys, which no
+// replay holds.
+bool input_live_key_down(int key);
+bool input_live_key_pressed(int key);
+
 // Every key the game reads: a frame's key states are bits in this order.
 constexpr int input_key_count = 43;
 extern const int input_keys[input_key_count];  // A-Z, 0-9, Space, the arrows, the shifts

@@ -1,4 +1,5 @@
-// The command line: --window WxH, --fullscreen, --help and --version.
+// The command line: --window WxH, --fullscreen, --replay FILE, --verify FILE, --help
+// and --version.
 #include <cstdio>
 #include <cstring>
 
@@ -10,13 +11,16 @@
 
 VidRequest vid_request;
 
+const char *game_version() { return VEXTORM_VERSION; }
+
 namespace {
 
 // Below this the screen is too small to read; above it no display exists.
 constexpr int min_width = 320, min_height = 240, max_side = 16384;
 
 const char usage[] =
-    "Usage: vextorm [--window WxH] [--fullscreen]\n"
+    "Usage: vextorm [--window WxH] [--fullscreen] [--replay FILE]\n"
+    "       vextorm --verify FILE\n"
     "       vextorm --help | --version\n"
     "\n"
     "A power in the sky over a city: strike the wicked, spare the innocent.\n"
@@ -24,6 +28,10 @@ const char usage[] =
     "  --window WxH   open a window of W x H pixels (at least 320x240) instead of\n"
     "                 the largest one that fits the screen, up to 1280x960\n"
     "  --fullscreen   start in fullscreen; F11 or Alt+Enter switches at any time\n"
+    "  --replay FILE  watch a round's replay (.vxr): Space pauses, the right arrow\n"
+    "                 held runs 4x fast, Escape quits\n"
+    "  --verify FILE  play a replay again without a window and say whether it\n"
+    "                 holds: status 0 it does, 1 it does not, 2 not a replay\n"
     "  --help         print this help and exit\n"
     "  --version      print the version and exit\n";
 
@@ -62,9 +70,11 @@ int refuse(const char *format, const char *arg)
 
 }  // namespace
 
-int parse_options(int argc, const char *const *argv, VidRequest *request)
+int parse_options(int argc, const char *const *argv, VidRequest *request, PlayRequest *play)
 {
     VidRequest r = *request;
+    PlayRequest p = play != nullptr ? *play : PlayRequest{};
+    bool window_asked = false;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
@@ -77,6 +87,14 @@ int parse_options(int argc, const char *const *argv, VidRequest *request)
         }
         if (std::strcmp(a, "--fullscreen") == 0) {
             r.fullscreen = true;
+            window_asked = true;
+            continue;
+        }
+        if (play != nullptr && (std::strcmp(a, "--replay") == 0 || std::strcmp(a, "--verify") == 0)) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') return refuse("%s needs a replay file", a);
+            const char *&file = a[2] == 'r' ? p.watch : p.verify;
+            if (file != nullptr) return refuse("%s given twice", a);
+            file = argv[++i];
             continue;
         }
         const char *size = nullptr;
@@ -90,7 +108,11 @@ int parse_options(int argc, const char *const *argv, VidRequest *request)
         }
         if (!parse_size(size, &r.width, &r.height))
             return refuse("'%s' is not a window size from 320x240 to 16384x16384", size);
+        window_asked = true;
     }
+    if (p.verify != nullptr && (p.watch != nullptr || window_asked))
+        return refuse("%s: --verify opens no window and takes no other option", p.verify);
     *request = r;
+    if (play != nullptr) *play = p;
     return -1;
 }

@@ -53,6 +53,33 @@ int record_load(unsigned char *bytes, int count);
 // ("missing", "not a regular file", "larger than 16 MiB" for a limit of 16 MiB...).
 unsigned char *read_whole_file(const char *path, size_t limit, size_t *size, const char **fault);
 
+// ---------------------------------------------------------------- replays (replay*_*.cpp)
+// The bytes are the rules' (replay_file.cpp); these only move them.
+
+const char *game_version();  // as --version prints it (options.cpp)
+
+// Keeps a finished round's replay: on the desktop in replays/ beside the record,
+// where the best and the 20 most recent are kept; in the browser, handed to the
+// page. whole is false for a stretch cut short at the page's asking. False when
+// it could not be kept, after one line on stderr saying why.
+bool replay_keep(const unsigned char *bytes, long size, int score, bool whole);
+
+// A replay the player offered to watch (in the browser, dropped or chosen on the
+// page): waiting says one is there, take copies it into bytes and gives its size,
+// -1 when there is none. Never on the desktop.
+bool replay_offer_waiting();
+long replay_offer_take(unsigned char *bytes, long capacity);
+// The page's "stop" while one plays, and its asking for the stretch recorded so
+// far (its tests); never on the desktop.
+bool replay_stop_asked();
+bool replay_cut_asked();
+// What came of a replay watched: the "verified" line, the mismatch, or why it could not play.
+void replay_watched(const char *line);
+
+// vextorm --verify: runs the verifier, vextorm-verify, from beside the game, for
+// its status (2 when it cannot be run).
+int run_verifier(const char *file);
+
 // ---------------------------------------------------------------- the window (vid_*.cpp)
 // The game always draws one logical screen of screenWidth x screenHeight; these
 // decide the window it is shown in and how it gets there.
@@ -63,6 +90,7 @@ struct VidRequest {
     int width = 0;            // --window W x H; 0 x 0 lets the window fit the monitor
     int height = 0;
     bool fullscreen = false;  // --fullscreen
+    bool hold = false;        // every frame through one picture, which vid_show_again shows again (--replay pauses)
 };
 extern VidRequest vid_request;
 
@@ -81,14 +109,24 @@ bool vid_open();
 void vid_begin_frame();
 // Shows the logical screen in the window and ends the frame (input is polled here).
 void vid_end_frame();
+// Shows the last frame again, as it was, and polls input: a pause draws nothing
+// new. Needs vid_request.hold; without it the window shows black.
+void vid_show_again();
 // True when the window's GL is OpenGL ES 2 (WebGL 1), whose shaders are GLSL 100;
 // false for desktop GL, whose shaders are GLSL 330.
 bool vid_gles();
 
 // ---------------------------------------------------------------- the process (options.cpp, stdio_*.cpp)
-// Reads the command line into *request. Returns -1 to go on and play, or the
-// status to exit with at once: 0 after --help or --version, 2 after a bad option.
-int parse_options(int argc, const char *const *argv, VidRequest *request);
+// What the command line asked besides the window: a replay to watch, or to verify.
+struct PlayRequest {
+    const char *watch = nullptr;   // --replay FILE
+    const char *verify = nullptr;  // --verify FILE
+};
+
+// Reads the command line into *request (and *play, when given). Returns -1 to go
+// on, or the status to exit with at once: 0 after --help or --version, 2 after a
+// bad option.
+int parse_options(int argc, const char *const *argv, VidRequest *request, PlayRequest *play = nullptr);
 
 // First thing in main: descriptors 0-2 open, no SIGPIPE or SIGXFSZ, a piped
 // stdout that never blocks the game, and the flags of no inherited descriptor changed.

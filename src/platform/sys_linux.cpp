@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/desktop.h"
 #include "platform/sys.h"
@@ -76,3 +78,22 @@ const char *record_path()
 }
 
 void record_saved() {}
+
+int run_verifier(const char *file)
+{
+    // Beside the game itself: in the build tree, and installed, alike.
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    char verifier[PATH_MAX];
+    if (n > 0) {
+        exe[n] = '\0';
+        const char *slash = std::strrchr(exe, '/');
+        std::snprintf(verifier, sizeof verifier, "%.*s/vextorm-verify", static_cast<int>(slash - exe), exe);
+        char verify[] = "--verify";
+        char *const args[] = {verifier, verify, const_cast<char *>(file), nullptr};
+        execv(verifier, args);
+    }
+    std::fprintf(stderr, "vextorm: cannot run the verifier, vextorm-verify beside the game: %s\n",
+                 n > 0 ? std::strerror(errno) : "the game's own place is unknown");
+    return 2;
+}

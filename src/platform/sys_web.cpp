@@ -44,3 +44,10 @@ const char *record_path()
 }
 
 void record_saved() { web_sync_record_dir(record_dir, 0); }
+
+// A page has no command line to ask for it.
+int run_verifier(const char *)
+{
+    std::fputs("vextorm: the browser runs no verifier; use the desktop's vextorm --verify\n", stderr);
+    return 2;
+}

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cwchar>
 
 #include "platform/paths_windows.h"
 #include "platform/sys.h"
@@ -98,3 +99,33 @@ const char *record_path()
 }
 
 void record_saved() {}
+
+// vextorm --verify: the verifier beside the game when there is one. The Windows
+// build makes none; the Linux build's verifies a replay made here.
+int run_verifier(const char *file)
+{
+    static wchar_t exe[32768], command[40000];
+    const DWORD n = GetModuleFileNameW(nullptr, exe, 32768);
+    wchar_t *slash = n > 0 && n < 32768 ? std::wcsrchr(exe, L'\\') : nullptr;
+    static wchar_t wide_file[win_path_max];
+    if (slash != nullptr && wide_path(file, wide_file, win_path_max)) {
+        std::wcscpy(slash + 1, L"vextorm-verify.exe");
+        if (GetFileAttributesW(exe) != INVALID_FILE_ATTRIBUTES) {
+            std::swprintf(command, 40000, L"\"%ls\" --verify \"%ls\"", exe, wide_file);
+            STARTUPINFOW si{};
+            si.cb = sizeof si;
+            PROCESS_INFORMATION pi{};
+            if (CreateProcessW(exe, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+                WaitForSingleObject(pi.hProcess, INFINITE);
+                DWORD status = 2;
+                GetExitCodeProcess(pi.hProcess, &status);
+                CloseHandle(pi.hThread);
+                CloseHandle(pi.hProcess);
+                return static_cast<int>(status);
+            }
+        }
+    }
+    std::fputs("vextorm: no verifier beside the game (vextorm-verify.exe); the Linux build's vextorm --verify "
+               "verifies a replay made here\n", stderr);
+    return 2;
+}

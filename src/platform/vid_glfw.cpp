@@ -1,7 +1,8 @@
 // The desktop window: resizable, fitted to the monitor at start, fullscreen on F11
 // or Alt+Enter. A window of exactly the logical screen's size is drawn into
 // directly; at any other size the frame goes through a render texture made at
-// start-up and is shown scaled at 4:3 between black bars.
+// start-up and is shown scaled at 4:3 between black bars; so is every frame while a
+// replay is watched, which a pause shows again as it was.
 #include "game_state.h"
 #include "platform/desktop.h"
 #include "platform/stdout_queue.h"
@@ -30,7 +31,7 @@ void refit(int width, int height)
     fitted_width = width;
     fitted_height = height;
     fit = fit_screen(width, height);
-    scaled = (width != screenWidth || height != screenHeight) && logical.id != 0;
+    scaled = (width != screenWidth || height != screenHeight || vid_request.hold) && logical.id != 0;
     if (!scaled) return;
     const bool whole = fit.scale == static_cast<float>(static_cast<int>(fit.scale));
     SetTextureFilter(logical.texture, whole ? FILTER_POINT : FILTER_BILINEAR);
@@ -126,22 +127,42 @@ void vid_begin_frame()
     if (scaled) BeginTextureMode(logical);
 }
 
+namespace {
+
+void show_logical()
+{
+    ClearBackground(BLACK);
+    // Adding onto black copies the colours as drawn: the alpha the frame's own
+    // blending left behind must not darken the picture.
+    BeginBlendMode(BLEND_ADD_COLORS);
+    // Render textures are upside down.
+    const Rectangle source = {0, 0, static_cast<float>(screenWidth), -static_cast<float>(screenHeight)};
+    const Rectangle shown = {fit.x, fit.y, screenWidth * fit.scale, screenHeight * fit.scale};
+    DrawTexturePro(logical.texture, source, shown, Vector2{0, 0}, 0, WHITE);
+    EndBlendMode();
+}
+
+}  // namespace
+
 void vid_end_frame()
 {
     if (scaled) {
         EndTextureMode();
-        ClearBackground(BLACK);
-        // Adding onto black copies the colours as drawn: the alpha the frame's own
-        // blending left behind must not darken the picture.
-        BeginBlendMode(BLEND_ADD_COLORS);
-        // Render textures are upside down.
-        const Rectangle source = {0, 0, static_cast<float>(screenWidth), -static_cast<float>(screenHeight)};
-        const Rectangle shown = {fit.x, fit.y, screenWidth * fit.scale, screenHeight * fit.scale};
-        DrawTexturePro(logical.texture, source, shown, Vector2{0, 0}, 0, WHITE);
-        EndBlendMode();
+        show_logical();
     }
     // Score lines a slow reader left waiting go now, once a frame.
     drain_stdout();
+    EndDrawing();
+    check_window_keys();
+}
+
+void vid_show_again()
+{
+    const int width = GetScreenWidth(), height = GetScreenHeight();
+    if (width != fitted_width || height != fitted_height) refit(width, height);
+    BeginDrawing();
+    if (scaled) show_logical();
+    else ClearBackground(BLACK);
     EndDrawing();
     check_window_keys();
 }

@@ -27,8 +27,10 @@ void publish_frame()
             v.target_y = $5;
             v.b_charge = $6;
             v.t_charge = $7;
+            v.replaying = $8;
         },
-        frames_drawn, game_mode, game_over, camera.zoom, camera.target.x, camera.target.y, b_charge, t_charge);
+        frames_drawn, game_mode, game_over, camera.zoom, camera.target.x, camera.target.y, b_charge, t_charge,
+        watching_replay ? 1 : 0);
 }
 
 }  // namespace
@@ -51,6 +53,13 @@ void vid_end_frame()
 {
     drain_stdout();
     publish_frame();
+    EndDrawing();
+}
+
+// The page has no pause: only a frame of nothing, which still gives the browser its turn.
+void vid_show_again()
+{
+    BeginDrawing();
     EndDrawing();
 }
 

@@ -70,3 +70,10 @@ void draw_top_hud()
     snprintf(custom_text, sizeof custom_text, "%02d:%02d:%02d", clock_min, clock_sec, clock_sub);
     DrawTextEx(font1, custom_text, Vector2{456, 14}, hud_text_size(), 1.0f, WHITE);
 }
+
+void draw_replay_mark()
+{
+    const float size = static_cast<float>(font1.baseSize * 2);
+    const Vector2 at{1280.0f - MeasureTextEx(font1, "REPLAY", size, 1.0f).x - 20.0f, 72.0f};
+    DrawTextEx(font1, "REPLAY", at, size, 1.0f, RED);
+}

@@ -48,6 +48,7 @@ void draw_tornado(int index);
 // hud.cpp
 void draw_title_hud();
 void draw_top_hud();
+void draw_replay_mark();  // top right, below the bar, while a replay plays
 
 // end_screens.cpp
 void draw_summary();

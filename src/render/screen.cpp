@@ -72,6 +72,7 @@ void render_frame(int mode)
     if (game_over == 2) draw_high_score();
     if (mode == 2) draw_top_hud();
     draw_bulletin();
+    if (watching_replay) draw_replay_mark();
 
     DrawTextureV(cursor, mouse, WHITE);
     vid_end_frame();

@@ -20,18 +20,19 @@ void settle_score()
     score_shake = 0;
 }
 
+// Every loop here also ends once the cycle is stopped (a replay stopped or played out).
 void wait_for_space_down()
 {
     do {
         update_and_render();
-    } while (!input_key_down(KEY_SPACE));
+    } while (!input_key_down(KEY_SPACE) && !cycle_stopped());
 }
 
 void wait_for_space_up()
 {
     do {
         update_and_render();
-    } while (input_key_down(KEY_SPACE));
+    } while (input_key_down(KEY_SPACE) && !cycle_stopped());
 }
 
 // One frame of the entry; true once the third initial is in and has been shown.
@@ -48,7 +49,7 @@ bool entry_pass()
             PlaySound(sfx[13]);
             hi_score.pos += 1;
             frame_ticks = 0;
-            while (frame_ticks < pause_frames) {
+            while (frame_ticks < pause_frames && !cycle_stopped()) {
                 update_and_render();
                 frame_ticks += 1;
             }
@@ -65,6 +66,7 @@ bool entry_pass()
 
 void end_game()
 {
+    if (cycle_stopped()) return;
     settle_score();
     wait_for_space_down();
 
@@ -78,9 +80,14 @@ void end_game()
     // Letters count only once the press that left the summary is over.
     wait_for_space_up();
 
-    while (!entry_pass()) {
+    while (!entry_pass() && !cycle_stopped()) {
     }
-    write_high_score();
+    // A stopped cycle's initials were never finished; a round played back from a
+    // replay claims its record and never stores one.
+    if (cycle_stopped()) return;
+    unsigned char bytes[7];
+    encode_high_score(bytes);
+    if (replay_saw_record(bytes)) write_high_score();
 }
 
 int get_initial()

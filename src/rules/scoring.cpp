@@ -16,7 +16,7 @@ void print_points(int points)
     // Written at once, so a reader on a pipe sees each hit as it happens.
     char line[16];
     const int length = std::snprintf(line, sizeof line, "%d\n", points);
-    put_stdout_line(line, length);
+    if (replay_saw_score_line(line, length)) put_stdout_line(line, length);
 }
 
 // Bigger gaps close faster; no step exceeds the smallest gap of its band, so the

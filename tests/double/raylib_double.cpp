@@ -325,7 +325,7 @@ void InitWindow(int width, int height, const char *)
 void CloseWindow(void) { window_ready = false; calls.push_back("CloseWindow"); }
 bool IsWindowReady(void) { return window_ready; }
 bool WindowShouldClose(void) { return close_frame >= 0 && frames >= close_frame; }
-void SetTargetFPS(int) { calls.push_back("SetTargetFPS"); }
+void SetTargetFPS(int fps) { calls.push_back("SetTargetFPS " + std::to_string(fps)); }
 void HideCursor(void) { calls.push_back("HideCursor"); }
 int GetScreenWidth(void) { return screen_w; }
 int GetScreenHeight(void) { return screen_h; }

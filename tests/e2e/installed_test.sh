@@ -106,6 +106,13 @@ sleep 2
 e2e_quit_expect_zero
 [ "$(grep -c 'record will not be kept' "$E2E_ERR")" -eq 1 ] || e2e_fail "no single line saying the record is not kept"
 
+# --verify runs the verifier installed beside the game, from any directory.
+made="$E2E_TMP/replay"
+mkdir -p "$made"
+"$VEXTORM_BUILD_DIR/tests/soak/replay_maker" "$made" --stretch 300 >/dev/null || e2e_fail "no replay made"
+verdict=$(cd "$E2E_WORK" && "$game" --verify "$made"/*.vxr) || e2e_fail "the installed --verify: status $?, $verdict"
+[[ $verdict == "verified: score "* ]] || e2e_fail "the installed --verify said: $verdict"
+
 # No data beside the binary: empty pictures and silence, and one line saying where it looked.
 rm -rf "$root/usr/share/games/vextorm"
 e2e_start_game HOME="$home" XDG_CACHE_HOME="$E2E_TMP/cache"
@@ -116,4 +123,4 @@ e2e_quit_expect_zero
     e2e_fail "no single line saying where the data was looked for: $(head -n3 "$E2E_ERR")"
 [ "$(grep -c '^vextorm:' "$E2E_ERR")" -eq 1 ] ||
     e2e_fail "more than the one line about the missing data: $(grep '^vextorm:' "$E2E_ERR" | head -n3)"
-echo "installed: the record shown, real pictures, play, status 0, writes only under the home; dir made, no home, no data"
+echo "installed: the record shown, real pictures, play, status 0, writes only under the home; --verify; dir made, no home, no data"

@@ -3,6 +3,10 @@
 # the record in user.dat, and the next title showing it; nothing else written where
 # the game was started, and no picture or sound missing. The record is user.dat in
 # the working directory, or VEXTORM_E2E_RECORD (the Windows round's, under AppData).
+# And the round's replay beside the record, which the desktop's --verify holds to
+# the score user.dat got and to every score line the round printed, and which
+# tampered copies of fail where the tampering is: for the Windows round, the proof
+# that a replay made there verifies on Linux.
 . "$(dirname "$0")/lib.sh"
 
 e2e_start_display
@@ -56,6 +60,41 @@ stored=$(od -An -tu1 -j3 -N4 "$record" | awk '{ print (($1 * 256 + $2) * 256 + $
 e2e_check "$stored >= 0 && $stored <= 99999999" || e2e_fail "stored score $stored out of range"
 e2e_log "stored record ABC $stored"
 
+# The round's replay, beside its user.dat: the desktop's --verify plays it again to
+# the same score.
+: "${VEXTORM_BUILD_DIR:?set VEXTORM_BUILD_DIR to the desktop build directory}"
+verify="$VEXTORM_BUILD_DIR/game/vextorm"
+replays_dir="$(dirname "$record")/replays"
+replays=("$replays_dir"/*.vxr)
+[ ${#replays[@]} -eq 1 ] && [ -f "${replays[0]}" ] || e2e_fail "not one replay in $replays_dir: $(ls -A "$replays_dir" 2>&1)"
+replay=${replays[0]}
+verdict=$("$verify" --verify "$replay") || e2e_fail "--verify: status $?: $verdict"
+e2e_log "$(basename "$replay"), $(stat -c %s "$replay") bytes: $verdict"
+[[ $verdict == "verified: score $stored, kills "* ]] || e2e_fail "--verify does not give the stored score $stored: $verdict"
+# What it claims of the score lines is what the round printed, byte for byte.
+python3 - "$replay" "$E2E_OUT" <<'EOF' || e2e_fail "the replay's score lines are not the ones the round printed"
+import struct, sys
+data, out = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
+count, claimed = struct.unpack_from("<IQ", data, 120)
+h = 14695981039346656037
+for b in out:
+    h = ((h ^ b) * 1099511628211) % (1 << 64)
+print("score lines: %d claimed, %d printed; hash %016x claimed, %016x printed" % (count, out.count(b"\n"), claimed, h),
+      file=sys.stderr)
+sys.exit(0 if claimed == h and count == out.count(b"\n") else 1)
+EOF
+# Tampered copies, sealed again: refused with status 1 at the frame the tampering shows.
+mkdir -p "$E2E_TMP/tampered"
+"$VEXTORM_BUILD_DIR/tests/soak/replay_tamper" "$replay" "$E2E_TMP/tampered" >"$E2E_TMP/tampered.txt" ||
+    e2e_fail "no tampered copies: $(tail -n2 "$E2E_TMP/tampered.txt")"
+while read -r copy frame; do
+    said=$("$verify" --verify "$E2E_TMP/tampered/$copy")
+    status=$?
+    e2e_log "$copy: status $status: $said"
+    [ "$status" -eq 1 ] && [[ $said == "mismatch at frame $frame: "*score* ]] ||
+        e2e_fail "$copy: expected status 1 and a mismatch at frame $frame"
+done < <(grep '\.vxr [0-9]*$' "$E2E_TMP/tampered.txt")
+
 # The next title's ticker shows the record in orange.
 sleep 1
 e2e_shot "$E2E_TMP/next_title.png"
@@ -64,9 +103,9 @@ e2e_check "$orange > 0.01" || e2e_fail "no orange ticker text on the next title 
 
 e2e_quit_expect_zero
 kept='gfx|sfx'
-[ "$record" != "$E2E_WORK/user.dat" ] || kept="$kept|user.dat"
+[ "$record" != "$E2E_WORK/user.dat" ] || kept="$kept|user.dat|replays"
 left=$(ls -A "$E2E_WORK" | grep -vxE "$kept" || true)
 [ -z "$left" ] || e2e_fail "the game left files where it was started: $left"
 missing=$(grep -E '^vextorm: .*[gs]fx' "$E2E_ERR" || true)
 [ -z "$missing" ] || e2e_fail "pictures or sounds went missing: $missing"
-echo "round: summary, initials ABC and score $stored saved, next title shows the ticker"
+echo "round: summary, initials ABC and score $stored saved, its replay verified and its tampered copies refused, next title shows the ticker"

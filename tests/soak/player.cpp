@@ -1,6 +1,7 @@
 // The monkey player and the per-frame invariants: see player.h.
 #include "player.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -278,14 +279,28 @@ char scratch[64];
 void remove_scratch()
 {
     if (scratch[0] == 0) return;
-    char path[96];
+    char path[160];
     std::snprintf(path, sizeof path, "%s/user.dat", scratch);
     unlink(path);
     std::snprintf(path, sizeof path, "%s/user.dat.tmp", scratch);
     unlink(path);
+    // Each round's replay, kept beside the record.
+    std::snprintf(path, sizeof path, "%s/replays", scratch);
+    if (DIR *d = opendir(path)) {
+        while (const dirent *e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            char file[sizeof path + 256];
+            std::snprintf(file, sizeof file, "%s/%s", path, e->d_name);
+            unlink(file);
+        }
+        closedir(d);
+        rmdir(path);
+    }
     rmdir(scratch);
 }
 }  // namespace
+
+const char *scratch_dir() { return scratch; }
 
 void start_like_main(unsigned int seed)
 {

@@ -44,3 +44,5 @@ const char *check_invariants();
 // Start-up as main does it, through the double: a scratch working directory for
 // user.dat (removed at exit), the devices, the assets, nothing recorded.
 void start_like_main(unsigned int seed);
+// That working directory; its replays/ holds a replay of each round played.
+const char *scratch_dir();

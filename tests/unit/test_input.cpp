@@ -121,3 +121,21 @@ TEST_F(InputTest, PointerIsOnTheLogicalScreenInAScaledWindow)
 }
 
 }  // namespace
+
+TEST_F(InputTest, TheViewersOwnKeysAreTheKeyboardsWhateverPlaysBack)
+{
+    // Space held on the real keyboard, a frame without it played back.
+    td::set_key(KEY_SPACE, true);
+    td::set_key(KEY_RIGHT, true);
+    InputFrame played{};
+    input_playback = &played;
+    EXPECT_FALSE(input_key_down(KEY_SPACE));
+    EXPECT_TRUE(input_live_key_down(KEY_SPACE));
+    EXPECT_TRUE(input_live_key_pressed(KEY_SPACE));
+    EXPECT_TRUE(input_live_key_down(KEY_RIGHT));
+    // And the other way round.
+    td::set_key(KEY_SPACE, false);
+    played.keys_down = 1ull << 36;  // Space, in the layer's order
+    EXPECT_TRUE(input_key_down(KEY_SPACE));
+    EXPECT_FALSE(input_live_key_down(KEY_SPACE));
+}

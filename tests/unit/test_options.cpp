@@ -1,5 +1,6 @@
-// The command line: the window options reach vid_request; help and version print
-// and stop; anything else is refused with the usage on stderr and status 2.
+// The command line: the window options reach vid_request and a replay to watch or
+// verify the play request; help and version print and stop; anything else is
+// refused with the usage on stderr and status 2.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@ namespace {
 struct Parsed {
     int status;
     VidRequest request;
+    PlayRequest play;
     std::string out, err;
 };
 
@@ -21,7 +23,7 @@ Parsed parse(std::vector<const char *> args)
     Parsed p{};
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    p.status = parse_options(static_cast<int>(args.size()), args.data(), &p.request);
+    p.status = parse_options(static_cast<int>(args.size()), args.data(), &p.request, &p.play);
     p.out = ::testing::internal::GetCapturedStdout();
     p.err = ::testing::internal::GetCapturedStderr();
     return p;
@@ -32,6 +34,7 @@ struct Accepted {
     std::vector<const char *> args;
     int width, height;
     bool fullscreen;
+    std::string watch = "", verify = "";
 };
 
 void PrintTo(const Accepted &c, std::ostream *os) { *os << c.name; }
@@ -46,6 +49,8 @@ TEST_P(AcceptedOptions, FillTheRequestAndGoOnToPlay)
     EXPECT_EQ(p.request.width, c.width);
     EXPECT_EQ(p.request.height, c.height);
     EXPECT_EQ(p.request.fullscreen, c.fullscreen);
+    EXPECT_EQ(p.play.watch ? p.play.watch : "", c.watch);
+    EXPECT_EQ(p.play.verify ? p.play.verify : "", c.verify);
     EXPECT_EQ(p.out, "");
     EXPECT_EQ(p.err, "");
 }
@@ -58,7 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Accepted{"smallest", {"--window", "320x240"}, 320, 240, false},
                       Accepted{"fullscreen", {"--fullscreen"}, 0, 0, true},
                       Accepted{"both_last_size_wins", {"--window", "640x480", "--fullscreen", "--window", "1600x1200"},
-                               1600, 1200, true}),
+                               1600, 1200, true},
+                      Accepted{"replay", {"--replay", "round.vxr"}, 0, 0, false, "round.vxr"},
+                      Accepted{"replay_in_a_window", {"--window", "800x600", "--replay", "-odd name.vxr"}, 800, 600,
+                               false, "-odd name.vxr"},
+                      Accepted{"verify", {"--verify", "round.vxr"}, 0, 0, false, "", "round.vxr"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct Refused {
@@ -95,14 +104,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"negative", {"--window", "-800x600"}, "is not a window size"},
                       Refused{"too_small", {"--window=319x240"}, "'319x240' is not a window size"},
                       Refused{"too_large", {"--window", "16385x1000"}, "is not a window size"},
-                      Refused{"overflowing", {"--window", "99999999999x600"}, "is not a window size"}),
+                      Refused{"overflowing", {"--window", "99999999999x600"}, "is not a window size"},
+                      Refused{"replay_no_file", {"--replay"}, "--replay needs a replay file"},
+                      Refused{"verify_empty_file", {"--verify", ""}, "--verify needs a replay file"},
+                      Refused{"replay_twice", {"--replay", "a.vxr", "--replay", "b.vxr"}, "--replay given twice"},
+                      Refused{"verify_and_watch", {"--verify", "a.vxr", "--replay", "a.vxr"}, "--verify opens no window"},
+                      Refused{"verify_in_a_window", {"--fullscreen", "--verify", "a.vxr"}, "--verify opens no window"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Options, HelpAndVersionPrintToStdoutAndExitZero)
 {
     const Parsed help = parse({"--window", "800x600", "--help", "--bogus"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: vextorm [--window WxH] [--fullscreen]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: vextorm [--window WxH] [--fullscreen] [--replay FILE]\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("vextorm --verify FILE"), std::string::npos);
     EXPECT_NE(help.out.find("--version"), std::string::npos);
     EXPECT_EQ(help.err, "");
 

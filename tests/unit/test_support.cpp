@@ -69,6 +69,12 @@ void reset_game(unsigned int seed)
     t_angle[3] = 270;
     std::memset(custom_text, 0, sizeof custom_text);
 
+    // No replay recorded or playing, nothing stopped.
+    replay_record_drop();
+    replay_play_end();
+    watching_replay = false;
+    begin_cycle();
+
     init_game_variables();
     td::clear_records();
 }

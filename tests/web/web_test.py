@@ -3,11 +3,12 @@
 protocol (cdp.py), checked against the desktop build and the generated pictures with
 the same image measures as the desktop end-to-end tests (tests/e2e/lib.sh).
 
-    web_test.py page|no_webgl|powers|round|frames|shown|storage|input|loading
+    web_test.py page|no_webgl|powers|round|frames|shown|storage|input|loading|replays
 
 Needs VEXTORM_GAME_DIR (the native game directory) and VEXTORM_BUILD_DIR (the build
 directory, whose web/site the web build wrote; bash scripts/web.sh --build).
 """
+import base64
 import json
 import os
 import shutil
@@ -22,7 +23,8 @@ from cdp import Browser, Failure, Server, check, log, presented_frames
 HERE = os.path.dirname(os.path.abspath(__file__))
 LIB = os.path.join(HERE, "..", "e2e", "lib.sh")
 GAME_DIR = os.environ.get("VEXTORM_GAME_DIR", "")
-SITE = os.path.join(os.environ.get("VEXTORM_BUILD_DIR", ""), "web", "site")
+BUILD = os.environ.get("VEXTORM_BUILD_DIR", "")
+SITE = os.path.join(BUILD, "web", "site")
 GFX = os.path.join(GAME_DIR, "gfx")
 
 
@@ -870,9 +872,118 @@ def test_loading(tmp):
     print("web loading: from disk it says to serve the page, a missing file is said, the label is the download")
 
 
+def bytes_in_page(b, expression):
+    """A Uint8Array of the page's, as bytes."""
+    data = b.js("(() => { const a = %s; let s = ''; for (let i = 0; i < a.length; i++) s += String.fromCharCode(a[i]);"
+                " return btoa(s); })()" % expression)
+    return base64.b64decode(data)
+
+
+def replay_playing(b):
+    return b.js("!!(Module.vextorm && Module.vextorm.replaying)")
+
+
+def test_replays(tmp):
+    # A stretch of a round the desktop's code recorded (the soak's player, through
+    # the raylib double, which has the game's own generator).
+    made = os.path.join(tmp, "made")
+    os.mkdir(made)
+    frames = 420
+    subprocess.run([os.path.join(BUILD, "tests", "soak", "replay_maker"), made, "--stretch", str(frames), "--seed", "21"],
+                   check=True, capture_output=True, timeout=60)
+    (desktop_replay,) = [os.path.join(made, n) for n in os.listdir(made)]
+    with Session(tmp) as (b, url):
+        b.open(url)
+        time.sleep(1)
+        # Chosen with the page's own button, as a player does.
+        node = b.call("DOM.querySelector", nodeId=b.call("DOM.getDocument")["root"]["nodeId"],
+                      selector="#replay-file")["nodeId"]
+        b.call("DOM.setFileInputFiles", nodeId=node, files=[desktop_replay])
+        b.wait_for("Module.vextorm && Module.vextorm.replaying", 20, "the chosen replay did not start")
+        b.wait_for("!document.getElementById('replay-stop').hidden", 10, "no Stop while the replay plays")
+        b.move(100, 900)
+        time.sleep(1)
+        shot = b.frame(os.path.join(tmp, "replaying.png"))
+        mark = num("e2e_colour_share", shot, 1040, 68, 230, 40, 230, 41, 55, "12%")
+        check(mark > 0.05, "no REPLAY mark on the canvas (%.4f)" % mark)
+        b.wait_for("Module.vextorm && !Module.vextorm.replaying", 300, "the replay did not end")
+        verdict = b.js("Module.vextorm_replay_verdict")
+        log("the desktop's replay in the page: %s" % verdict)
+        check(verdict.startswith("verified: ") and (", %d frames" % frames) in verdict,
+              "the desktop's replay did not hold in the page: %s" % verdict)
+        b.wait_for("Module.vextorm.game_mode === 0 && document.getElementById('replay-stop').hidden", 10,
+                   "after the replay the page is not back on the live title, its Stop hidden,")
+        # The console carries the verdict; no score line while a replay plays.
+        check(not b.score_lines(), "score lines while a replay played: %s" % b.score_lines()[:3])
+
+        # Stop hands the game back to the live title at once.
+        b.js("Module.vextorm_replays.play(new Uint8Array(%s))" % list(open(desktop_replay, "rb").read()))
+        b.wait_for("Module.vextorm && Module.vextorm.replaying", 20, "the replay did not start again")
+        time.sleep(1)
+        b.click(*stop_button(b))
+        b.wait_for("Module.vextorm && !Module.vextorm.replaying", 10, "Stop did not stop the replay")
+        check(b.js("Module.vextorm_replay_verdict") == "stopped before its end", "after Stop: %s" %
+              b.js("Module.vextorm_replay_verdict"))
+        b.wait_for("Module.vextorm.game_mode === 0", 10, "after Stop the game is not on its title")
+
+        # A stretch played in the page: through the title and the tutorial, strikes,
+        # a tornado, a zoom step, slow time and a pointer on the move; then the page
+        # asks for it, and the desktop's verifier holds it.
+        before = b.js("Module.vextorm.frame")
+        b.click(640, 480)
+        time.sleep(1.5)
+        b.click(640, 480)
+        time.sleep(1)
+        for x in (300, 500, 700, 900):
+            b.click(x, 540)
+            time.sleep(0.2)
+        b.click(600, 400, button="right")
+        b.wheel(640, 480, -120)
+        time.sleep(0.2)
+        b.call("Input.dispatchKeyEvent", type="keyDown", key="Shift", code="ShiftLeft", windowsVirtualKeyCode=16,
+               nativeVirtualKeyCode=16)
+        for x in range(200, 1100, 60):
+            b.move(x, 300 + x // 3)
+            time.sleep(0.03)
+        b.click(450, 650)
+        b.call("Input.dispatchKeyEvent", type="keyUp", key="Shift", code="ShiftLeft", windowsVirtualKeyCode=16,
+               nativeVirtualKeyCode=16)
+        b.key("right", 0.4)
+        b.js("Module.vextorm_last_replay = null; Module.vextorm_replays.cut()")
+        b.wait_for("Module.vextorm_last_replay", 10, "the page kept no stretch")
+        played = b.js("Module.vextorm.frame") - before
+        page_replay = os.path.join(tmp, "page.vxr")
+        with open(page_replay, "wb") as f:
+            f.write(bytes_in_page(b, "Module.vextorm_last_replay.bytes"))
+        # Stored as the last replay (its writing goes on after the game hands it over).
+        deadline = time.monotonic() + 10
+        while not b.js("Module.vextorm_replays.load('last').then(r => { window.__last = r; return !!r &&"
+                       " r.bytes.length === Module.vextorm_last_replay.bytes.length; })", await_promise=True):
+            check(time.monotonic() < deadline, "IndexedDB holds no last replay")
+            time.sleep(0.2)
+        check(bytes_in_page(b, "window.__last.bytes") == open(page_replay, "rb").read(),
+              "IndexedDB's last replay is not the one the page kept")
+        check(b.js("!document.getElementById('replay-download').hidden"), "no download offered")
+        lines = len(b.score_lines())
+    r = subprocess.run([os.path.join(GAME_DIR, "vextorm"), "--verify", page_replay], capture_output=True, text=True,
+                       timeout=60)
+    log("the page's stretch of %d frames (%d score lines) on the desktop: %d %s" % (played, lines, r.returncode,
+                                                                                  r.stdout.strip()))
+    check(r.returncode == 0 and r.stdout.startswith("verified: "),
+          "the page's replay does not hold on the desktop: %d %s %s" % (r.returncode, r.stdout, r.stderr))
+    print("web replays: a desktop replay chosen on the page plays and holds, Stop returns to the title, a page's "
+          "stretch is stored, offered and holds on the desktop")
+
+
+def stop_button(b):
+    r = b.js("(() => { const r = document.getElementById('replay-stop').getBoundingClientRect();"
+             " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+    return r[0], r[1]
+
+
 TESTS = {"page": test_page, "no_webgl": test_no_webgl, "powers": test_powers, "round": test_round,
          "frames": test_frames, "shown": test_shown, "storage": test_storage, "input": test_input,
-         "loading": test_loading}
+         "loading": test_loading, "replays": test_replays}
 
 
 def main():

@@ -16,4 +16,11 @@ void vid_begin_frame() { BeginDrawing(); }
 
 void vid_end_frame() { EndDrawing(); }
 
+// Nothing held to show again: the direct window never watches a replay.
+void vid_show_again()
+{
+    BeginDrawing();
+    EndDrawing();
+}
+
 bool vid_gles() { return false; }

@@ -1,0 +1,20 @@
+// The verifier's entry, vextorm-verify FILE (vextorm --verify FILE runs it): the
+// replay played again from its round reset on the headless platform, no window,
+// display or sound card, and one line on what came of it. Status 0 when the replay
+// holds, 1 when the game does something else, 2 for a file that is no replay.
+#include <cstdio>
+#include <cstring>
+
+#include "host/host.h"
+
+int main(int argc, char **argv)
+{
+    const char *file = nullptr;
+    if (argc == 2 && argv[1][0] != '-') file = argv[1];
+    if (argc == 3 && std::strcmp(argv[1], "--verify") == 0) file = argv[2];
+    if (file == nullptr || file[0] == '\0') {
+        std::fputs("usage: vextorm-verify FILE   (or vextorm --verify FILE)\n", stderr);
+        return 2;
+    }
+    return verify_replay_file(file);
+}

@@ -1,0 +1,9 @@
+// The verifier's window: none. A frame is the game's own work, drawing included,
+// since drawing draws random numbers and moves counters the round reads.
+#include "platform/sys.h"
+
+bool vid_open() { return true; }
+void vid_begin_frame() {}
+void vid_end_frame() {}
+void vid_show_again() {}
+bool vid_gles() { return false; }

@@ -1,0 +1,68 @@
+// libFuzzer target for the replay reader: any bytes are either refused with one
+// line, or every frame of them reads back finite, within 65536 of the screen, with
+// only keys the game reads, and writes again to a replay that reads the same. Each
+// input is tried as it is and with its checksum made right, so the fuzzer gets past
+// the checksum to the header and the frames. Seeded with replays the soak's player made.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/sys.h"
+#include "rules/rules.h"
+
+namespace {
+
+unsigned char sealed[1 << 16];
+unsigned char rewritten[replay_max_bytes];
+ReplayCheckpoint checkpoints[replay_max_frames / replay_checkpoint_frames];
+InputFrame frames[replay_max_frames + 1];
+
+void check_one(const unsigned char *data, long size)
+{
+    ReplayReader r;
+    char why[200];
+    if (!replay_open(r, data, size, game_version(), why, sizeof why)) {
+        if (why[0] == 0 || std::strchr(why, '\n') != nullptr) __builtin_trap();
+        return;
+    }
+    long n = 0;
+    for (InputFrame f; replay_next_frame(r, &f); n++) {
+        if (!std::isfinite(f.pointer.x) || !std::isfinite(f.pointer.y) || std::fabs(f.pointer.x) > 65536 ||
+            std::fabs(f.pointer.y) > 65536 || f.wheel < -1 || f.wheel > 1 || f.buttons_down > 3 ||
+            f.buttons_pressed > 3 || (f.keys_down >> input_key_count) != 0 || (f.keys_pressed >> input_key_count) != 0)
+            __builtin_trap();
+        frames[n] = f;
+    }
+    if (n != r.claims.frames + 1) __builtin_trap();
+
+    // Written again, it reads back the same frames.
+    ReplayWriter w;
+    replay_write_start(w, rewritten, checkpoints, r.carry, r.game_version);
+    for (long i = 0; i < n; i++)
+        if (!replay_write_frame(w, frames[i])) __builtin_trap();
+    for (long i = 0; i < r.checkpoint_count; i++) replay_write_checkpoint(w, replay_checkpoint_at(r, i));
+    const long size2 = replay_write_finish(w, r.claims);
+    ReplayReader again;
+    if (size2 <= 0 || !replay_open(again, rewritten, size2, game_version(), why, sizeof why)) __builtin_trap();
+    for (long i = 0; i < n; i++) {
+        InputFrame f;
+        if (!replay_next_frame(again, &f) || std::memcmp(&f.pointer, &frames[i].pointer, sizeof f.pointer) != 0 ||
+            f.keys_down != frames[i].keys_down || f.keys_pressed != frames[i].keys_pressed ||
+            f.buttons_down != frames[i].buttons_down || f.buttons_pressed != frames[i].buttons_pressed ||
+            f.wheel != frames[i].wheel || f.panning != frames[i].panning)
+            __builtin_trap();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    check_one(data, static_cast<long>(size));
+    if (size < 8 || size > sizeof sealed) return 0;
+    std::memcpy(sealed, data, size);
+    const unsigned long crc = crc32_bytes(sealed, static_cast<long>(size) - 4);
+    for (int i = 0; i < 4; i++) sealed[size - 4 + i] = static_cast<unsigned char>(crc >> (8 * i));
+    check_one(sealed, static_cast<long>(size));
+    return 0;
+}

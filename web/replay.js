@@ -1,0 +1,166 @@
+// The page's side of replays (src/platform/replays_web.cpp has the game's): the best
+// and the last round kept in IndexedDB, the last offered as a download after each
+// round, and a replay dropped on the page or chosen with its button played from the
+// game's next title, with a "Stop" that hands the game back to the live title.
+// The game plays it; live touch and mouse input reach nothing meanwhile, since the
+// game reads every frame's input from the replay.
+"use strict";
+
+(function () {
+  const Module = window.Module;
+  if (!Module) return;  // the page found no WebGL and loads no game
+
+  // ------------------------------------------------------------ storage
+  // The one place replays are stored and read: a database of this page's own,
+  // keys "best" and "last", each {bytes, score, name}. Point these two at another
+  // store and nothing else changes.
+  const DB_NAME = "vextorm-replays";
+  const STORE = "replays";
+
+  function open_db() {
+    return new Promise((ok, no) => {
+      if (typeof indexedDB === "undefined") return no(new Error("no IndexedDB"));
+      const request = indexedDB.open(DB_NAME, 1);
+      request.onupgradeneeded = () => request.result.createObjectStore(STORE);
+      request.onsuccess = () => ok(request.result);
+      request.onerror = () => no(request.error);
+    });
+  }
+
+  async function replay_store(key, value) {
+    const db = await open_db();
+    try {
+      await new Promise((ok, no) => {
+        const t = db.transaction(STORE, "readwrite");
+        t.objectStore(STORE).put(value, key);
+        t.oncomplete = ok;
+        t.onerror = () => no(t.error);
+      });
+    } finally {
+      db.close();
+    }
+  }
+
+  async function replay_load(key) {
+    const db = await open_db();
+    try {
+      return await new Promise((ok, no) => {
+        const r = db.transaction(STORE).objectStore(STORE).get(key);
+        r.onsuccess = () => ok(r.result || null);
+        r.onerror = () => no(r.error);
+      });
+    } finally {
+      db.close();
+    }
+  }
+
+  // ------------------------------------------------------------ the bar
+  const bar = document.createElement("div");
+  bar.id = "replays";
+  const choose = document.createElement("label");
+  choose.className = "replay-button";
+  choose.textContent = "Watch a replay…";
+  const input = document.createElement("input");
+  input.type = "file";
+  input.accept = ".vxr";
+  input.id = "replay-file";
+  choose.appendChild(input);
+  const download = document.createElement("a");
+  download.id = "replay-download";
+  download.className = "replay-button";
+  download.hidden = true;
+  const stop = document.createElement("button");
+  stop.id = "replay-stop";
+  stop.className = "replay-button";
+  stop.textContent = "Stop the replay";
+  stop.hidden = true;
+  const note = document.createElement("span");
+  note.id = "replay-note";
+  bar.append(choose, download, stop, note);
+  document.body.appendChild(bar);
+
+  function tell(text) {
+    note.textContent = text;
+  }
+
+  function file_name(score) {
+    const d = new Date();
+    const two = (n) => String(n).padStart(2, "0");
+    return d.getUTCFullYear() + two(d.getUTCMonth() + 1) + two(d.getUTCDate()) + "-" + two(d.getUTCHours()) +
+           two(d.getUTCMinutes()) + two(d.getUTCSeconds()) + "-" + score + ".vxr";
+  }
+
+  let download_url = null;
+  function offer_download(bytes, name) {
+    if (download_url) URL.revokeObjectURL(download_url);
+    download_url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    download.href = download_url;
+    download.download = name;
+    download.textContent = "Download the last round's replay";
+    download.hidden = false;
+  }
+
+  // ------------------------------------------------------------ from the game
+  // Every finished round's replay (whole), or a stretch the page asked for.
+  Module.vextorm_replay_kept = (bytes, score, whole) => {
+    const kept = { bytes: bytes, score: score, name: file_name(score) };
+    Module.vextorm_last_replay = kept;
+    offer_download(bytes, kept.name);
+    (async () => {
+      await replay_store("last", kept);
+      if (!whole) return;
+      const best = await replay_load("best");
+      if (!best || score > best.score) await replay_store("best", kept);
+    })().catch((e) => console.warn("vextorm: the replay could not be stored: " + e));
+  };
+
+  Module.vextorm_replay_watched = (line) => {
+    Module.vextorm_replay_verdict = line;
+    tell(line.startsWith("verified") ? "The replay held: " + line.slice(10) : "Replay: " + line);
+  };
+
+  // ------------------------------------------------------------ to the game
+  function play(bytes) {
+    const room = Module._vextorm_replay_inbox_size ? Module._vextorm_replay_inbox_size() : 0;
+    if (!room) return tell("The game is not running yet.");
+    if (Module.vextorm && Module.vextorm.replaying) return tell("Stop the replay playing first.");
+    if (bytes.length > room) return tell("That file is too large to be a replay.");
+    Module.HEAPU8.set(bytes, Module._vextorm_replay_inbox());
+    Module._vextorm_replay_offer(bytes.length);
+    tell("The replay starts at the next title.");
+  }
+
+  async function play_file(file) {
+    if (!file) return;
+    play(new Uint8Array(await file.arrayBuffer()));
+  }
+
+  input.addEventListener("change", () => {
+    play_file(input.files[0]);
+    input.value = "";
+  });
+  window.addEventListener("dragover", (e) => e.preventDefault());
+  window.addEventListener("drop", (e) => {
+    e.preventDefault();
+    play_file(e.dataTransfer && e.dataTransfer.files[0]);
+  });
+  stop.addEventListener("click", () => {
+    if (Module._vextorm_replay_stop) Module._vextorm_replay_stop();
+  });
+
+  // "Stop" shows while a replay plays, as the game says once a frame.
+  let shown = false;
+  function watch() {
+    const playing = !!(Module.vextorm && Module.vextorm.replaying);
+    if (playing !== shown) {
+      shown = playing;
+      stop.hidden = !playing;
+      if (playing) tell("");
+    }
+    requestAnimationFrame(watch);
+  }
+  requestAnimationFrame(watch);
+
+  // The page's tests and the console: what is stored, and the stretch so far.
+  Module.vextorm_replays = { load: replay_load, play: play, cut: () => Module._vextorm_replay_cut() };
+})();
