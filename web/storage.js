@@ -1,24 +1,29 @@
-// The game's files kept in the browser: a directory of the in-memory file system is
-// read from IndexedDB when the game starts and written back after each save, through
-// one function, Module.vextorm_sync(dir, reading), which the game's EM_ASYNC_JS awaits
-// (reading true: IndexedDB into the directory; false: the directory into IndexedDB).
-// Linked in front of vextorm.js (--pre-js), so it sees the file system (FS).
+// The game's things kept in the browser, through one bound: nothing stored or read
+// here can keep the game or the page waiting. A quota, an abort, an error, an
+// exception, a stored entry of the wrong shape or an open that another tab blocks
+// each ends the call, and after two seconds it gives up whatever happens. It then
+// says why in one console line, and what it held lasts as long as the page. No call
+// rejects, and none runs code of the game's. Linked in front of vextorm.js
+// (--pre-js), so it sees the file system (FS).
 //
-// The database is the one emscripten's IDBFS made for the directory (named after it,
+// Module.vextorm_sync(dir, reading): a directory of the in-memory file system read
+// from IndexedDB when the game starts (reading true) and written back after each save
+// (false); the game's EM_ASYNC_JS awaits it, and it resolves true or false. The
+// database is the one emscripten's IDBFS made for the directory (named after it,
 // version 21, store FILE_DATA indexed by timestamp, entries {timestamp, mode,
 // contents} under each file's path), so a record stored by an earlier build loads.
-// Unlike IDBFS, nothing here can keep the game waiting: a quota, an abort, an
-// error, an exception, a stored entry of the wrong shape or an open that another tab
-// blocks each ends the call, and after two seconds it gives up whatever happens. It
-// then resolves false and says why in one console line; the files stay in memory for
-// the page's life. It never rejects, and it runs no code of the game's.
+//
+// Module.vextorm_put(name, store, key, value) and Module.vextorm_get(name, store,
+// key): one entry of a database of the page's own (version 1, the store made on
+// first use), for what the page keeps itself, such as replays. put resolves true or
+// false; get resolves {ok, value}, value null when nothing is stored under the key.
 "use strict";
 
 Module.vextorm_sync = (function () {
   const VERSION = 21;
   const STORE = "FILE_DATA";
   const LIMIT_MS = 2000;
-  const connections = {};   // dir -> an open IDBDatabase
+  const connections = {};   // database name -> an open IDBDatabase
   const unread = {};        // dir -> why its stored files could not be read
 
   function request_done(req) {
@@ -29,31 +34,40 @@ Module.vextorm_sync = (function () {
     });
   }
 
-  function connect(dir) {
-    if (connections[dir]) return Promise.resolve(connections[dir]);
+  function connect(name, version, upgrade) {
+    if (connections[name]) return Promise.resolve(connections[name]);
     return new Promise((resolve, reject) => {
-      const req = indexedDB.open(dir, VERSION);
-      req.onupgradeneeded = () => {
-        const db = req.result;
-        const store = db.objectStoreNames.contains(STORE) ? req.transaction.objectStore(STORE)
-                                                          : db.createObjectStore(STORE);
-        if (!store.indexNames.contains("timestamp")) store.createIndex("timestamp", "timestamp", {unique: false});
-      };
+      if (typeof indexedDB === "undefined") throw new Error("this browser keeps no IndexedDB");
+      const req = indexedDB.open(name, version);
+      req.onupgradeneeded = () => upgrade(req.result, req.transaction);
       // Blocked by another tab's older connection: the call's time limit decides.
       req.onsuccess = () => {
         const db = req.result;
         // Another tab's upgrade or deletion goes ahead; the next call opens afresh.
-        db.onversionchange = () => { db.close(); forget(dir, db); };
-        db.onclose = () => forget(dir, db);
-        connections[dir] = db;
+        db.onversionchange = () => { db.close(); forget(name, db); };
+        db.onclose = () => forget(name, db);
+        connections[name] = db;
         resolve(db);
       };
       req.onerror = (e) => { e.preventDefault(); reject(req.error); };
     });
   }
 
-  function forget(dir, db) {
-    if (connections[dir] === db) delete connections[dir];
+  function forget(name, db) {
+    if (connections[name] === db) delete connections[name];
+  }
+
+  function files_db(dir) {
+    return connect(dir, VERSION, (db, tx) => {
+      const store = db.objectStoreNames.contains(STORE) ? tx.objectStore(STORE) : db.createObjectStore(STORE);
+      if (!store.indexNames.contains("timestamp")) store.createIndex("timestamp", "timestamp", {unique: false});
+    });
+  }
+
+  function entries_db(name, store) {
+    return connect(name, 1, (db) => {
+      if (!db.objectStoreNames.contains(store)) db.createObjectStore(store);
+    });
   }
 
   // A transaction settled: complete, or aborted (by a quota, an error or a call).
@@ -97,6 +111,8 @@ Module.vextorm_sync = (function () {
     const [paths, entries] = await Promise.all([request_done(store.getAllKeys(range(dir))),
                                                 request_done(store.getAll(range(dir)))]);
     await done;
+    // Read after the call gave up: the game may have written the directory since.
+    if (pending.over) return;
     paths.forEach((path, i) => {
       const entry = entries[i];
       const contents = entry ? bytes_of(entry.contents) : null;
@@ -106,7 +122,6 @@ Module.vextorm_sync = (function () {
       FS.writeFile(path, contents);
       FS.utime(path, mtime, mtime);
     });
-    delete unread[dir];
   }
 
   async function store(db, dir, pending) {
@@ -132,29 +147,19 @@ Module.vextorm_sync = (function () {
     await done;
   }
 
-  async function sync(dir, reading, pending) {
-    for (let attempt = 0; ; attempt++) {
-      const db = await connect(dir);
-      try {
-        return await (reading ? load : store)(db, dir, pending);
-      } catch (e) {
-        // A connection closed under us (the site's data cleared): once more, afresh.
-        if (attempt > 0 || !e || e.name !== "InvalidStateError") throw e;
-        forget(dir, db);
-      }
-    }
-  }
-
-  return function (dir, reading) {
+  // work(pending) under the bound: what it resolves to, or fallback once it fails or
+  // runs out of time, with the line failed(why) says. A transaction it notes in
+  // pending is aborted then, and an open answered later starts none, so nothing
+  // lands late.
+  function bounded(work, failed, fallback) {
     return new Promise((resolve) => {
-      const pending = {tx: null};
-      let over = false;
-      const finish = (why) => {
-        if (over) return;
-        over = true;
+      const pending = {tx: null, over: false};
+      const finish = (why, value) => {
+        if (pending.over) return;
+        pending.over = true;
         clearTimeout(timer);
         if (why === null) {
-          resolve(true);
+          resolve(value);
           return;
         }
         try {
@@ -162,26 +167,70 @@ Module.vextorm_sync = (function () {
         } catch (e) {
           // Already over: nothing to take back.
         }
-        if (reading) unread[dir] = why;
-        console.warn(reading ? "vextorm: nothing stored could be read for " + dir + " (" + why +
-                               "); what the game saves there lasts as long as this page"
-                             : "vextorm: " + dir + " could not be stored (" + why +
-                               "); what the game saved there lasts as long as this page");
-        resolve(false);
+        console.warn(failed(why));
+        resolve(fallback);
       };
       const timer = setTimeout(() => finish("no answer from IndexedDB within " + LIMIT_MS / 1000 + " s"),
                                LIMIT_MS);
-      if (!reading && unread[dir]) {
-        // Writing over files that could not be read could lose a better record.
-        finish("what was stored could not be read: " + unread[dir]);
-        return;
-      }
-      (async () => {
-        // The game writes in the directory whether or not anything is stored.
-        if (reading && !FS.analyzePath(dir).exists) FS.mkdir(dir);
-        if (typeof indexedDB === "undefined") throw new Error("this browser keeps no IndexedDB");
-        await sync(dir, reading, pending);
-      })().then(() => finish(null), (e) => finish(String(e && e.name ? e.name + ": " + e.message : e)));
+      new Promise((run) => run(work(pending))).then(
+        (value) => finish(null, value),
+        (e) => finish(typeof e === "string" ? e : String(e && e.name ? e.name + ": " + e.message : e)));
     });
+  }
+
+  // Once more, afresh, when a connection closed under us (the site's data cleared).
+  async function with_db(pending, open, name, work) {
+    for (let attempt = 0; ; attempt++) {
+      const db = await open();
+      if (pending.over) throw "given up";
+      try {
+        return await work(db);
+      } catch (e) {
+        if (attempt > 0 || !e || e.name !== "InvalidStateError") throw e;
+        forget(name, db);
+      }
+    }
+  }
+
+  Module.vextorm_put = (name, store, key, value) => bounded(async (pending) => {
+    await with_db(pending, () => entries_db(name, store), name, async (db) => {
+      const tx = db.transaction([store], "readwrite");
+      pending.tx = tx;
+      const done = settled(tx);
+      await request_done(tx.objectStore(store).put(value, key));
+      await done;
+    });
+    return true;
+  }, (why) => "vextorm: " + name + "/" + key + " could not be stored (" + why + "); it lasts as long as this page",
+  false);
+
+  Module.vextorm_get = (name, store, key) => bounded(async (pending) => {
+    const value = await with_db(pending, () => entries_db(name, store), name, async (db) => {
+      const tx = db.transaction([store], "readonly");
+      pending.tx = tx;
+      const done = settled(tx);
+      const found = await request_done(tx.objectStore(store).get(key));
+      await done;
+      return found;
+    });
+    return {ok: true, value: value === undefined ? null : value};
+  }, (why) => "vextorm: " + name + "/" + key + " could not be read (" + why + ")", {ok: false, value: null});
+
+  return function (dir, reading) {
+    return bounded(async (pending) => {
+      // Writing over files that could not be read could lose a better record.
+      if (!reading && unread[dir]) throw "what was stored could not be read: " + unread[dir];
+      // The game writes in the directory whether or not anything is stored.
+      if (reading && !FS.analyzePath(dir).exists) FS.mkdir(dir);
+      await with_db(pending, () => files_db(dir), dir, (db) => (reading ? load : store)(db, dir, pending));
+      if (reading && !pending.over) delete unread[dir];
+      return true;
+    }, (why) => {
+      if (reading) unread[dir] = why;
+      return reading ? "vextorm: nothing stored could be read for " + dir + " (" + why +
+                       "); what the game saves there lasts as long as this page"
+                     : "vextorm: " + dir + " could not be stored (" + why +
+                       "); what the game saved there lasts as long as this page";
+    }, false);
   };
 })();

@@ -725,41 +725,130 @@ STORAGE_CASES = [
 ]
 
 
+# A replay the game hands over (Module.vextorm_replay_kept, as at a round's end)
+# after `setup`: the page stores it on its own, through the same bound. Returns the
+# console lines said meanwhile (ms after the hand-over, text), when the page's "last"
+# first held it, the longest a read of "last" took (a read still waiting after 3 s
+# counts as 3 s), and the frames drawn meanwhile.
+REPLAY_KEEP = r"""(async (setup, fill) => {
+  const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+  await eval(setup)();
+  const bytes = new Uint8Array(100000);
+  if (fill === null) for (let i = 0; i < bytes.length; i += 65536) crypto.getRandomValues(bytes.subarray(i, i + 65536));
+  else bytes.fill(fill);
+  const said = [], warn = console.warn, frame = Module.vextorm.frame, t0 = performance.now();
+  console.warn = (...a) => { said.push([performance.now() - t0, String(a[0])]); warn.apply(console, a); };
+  let stored = null, longest = 0;
+  try {
+    Module.vextorm_replay_kept(bytes, 1000, true);
+    while (performance.now() - t0 < 4000 && !said.length) {
+      const t = performance.now();
+      const last = await Promise.race([Module.vextorm_replays.load('last'), sleep(3000)]);
+      longest = Math.max(longest, performance.now() - t);
+      if (last && last.bytes.length === bytes.length && last.bytes.every((x, i) => x === bytes[i])) {
+        stored = performance.now() - t0;
+        break;
+      }
+      await sleep(50);
+    }
+  } finally {
+    console.warn = warn;
+  }
+  return {said, stored, longest, frames: Module.vextorm.frame - frame};
+})(%s, %s)"""
+
+# What the page's "last" replay is filled with now (null: none, or not read in 3 s).
+REPLAY_LAST = """Promise.race([Module.vextorm_replays.load('last'), new Promise((ok) => setTimeout(ok, 3000))])
+  .then((r) => r ? r.bytes[0] : null)"""
+
+REPLAY_CASES = [
+    # name, setup, what it is filled with (None: random bytes), stored, "last" after
+    # (None: not looked at). The quota's comes with the record's, before any write.
+    ("replay over the quota", "() => {}", None, False, None),
+    ("replay stored", "() => {}", 1, True, 1),
+    ("replay aborted", "() => { const put = IDBObjectStore.prototype.put; IDBObjectStore.prototype.put ="
+                       " function (...a) { IDBObjectStore.prototype.put = put; const r = put.apply(this, a);"
+                       " this.transaction.abort(); return r; }; }", 2, False, 1),
+    # Another tab's connection that never yields, and a deletion waiting on it (once
+    # every other connection has been asked to close): every open of the replays'
+    # database waits behind them.
+    ("replay open blocked", "() => new Promise((ok) => { const r = indexedDB.open('vextorm-replays', 1);"
+                            " r.onupgradeneeded = () => r.result.createObjectStore('replays');"
+                            " r.onsuccess = () => { window.__blocker = r.result;"
+                            " const d = indexedDB.deleteDatabase('vextorm-replays');"
+                            " window.__deleted = new Promise((k) => { d.onsuccess = k; d.onerror = k; });"
+                            " d.onblocked = ok; }; })",
+     3, False, None),
+    ("replay after the other tab closed", "async () => { window.__blocker.close(); await window.__deleted; }", 4,
+     True, 4),
+]
+
+
+def record_case(b, base, case):
+    name, suffix, setup, reading, succeeds, after = case
+    lines = len(b.console)
+    r = b.js(STORAGE % (json.dumps(setup), json.dumps(reading), json.dumps(base + suffix)), await_promise=True)
+    said = [t for kind, t in b.console[lines:] if t.startswith("vextorm:")]
+    log("%-33s %s in %4.0f ms, %d frames drawn meanwhile, file %s; said %s" % (
+        name, "ok" if r["ok"] else "failed", r["took"], r["frames"],
+        r["file"] if r["file"] is None or len(r["file"]) < 10 else "of %d bytes" % len(r["file"]), said))
+    check(r["ok"] == succeeds, "%s: the call %s" % (name, "failed" if succeeds else "succeeded"))
+    check(r["took"] < 2500, "%s: the call took %.0f ms" % (name, r["took"]))
+    check(len(said) == (0 if succeeds else 1), "%s: said %s" % (name, said))
+    if after is not None or name == "quota":
+        stored = b.js(STORED % json.dumps(base + suffix), await_promise=True)
+        check(stored == after, "%s: IndexedDB holds %s, not %s" % (name, stored, after))
+    if name in ("read back", "timestamp a number"):
+        check(r["file"] == RECORD, "%s: read back %s, not %s" % (name, r["file"], RECORD))
+    if name == "stored signed":
+        check(r["file"] == [x & 0xFF for x in SIGNED], "%s: read back %s" % (name, r["file"]))
+    if name == "open blocked":
+        # The game is not the caller here, and drew on while the call waited.
+        check(r["frames"] > 0, "no frame drawn in the %.0f ms the call waited" % r["took"])
+
+
+def replay_case(b, case):
+    name, setup, fill, succeeds, after = case
+    r = b.js(REPLAY_KEEP % (json.dumps(setup), json.dumps(fill)), await_promise=True)
+    log("%-33s %s, a read of it at most %4.0f ms, %d frames drawn meanwhile; said %s" % (
+        name, "held after %.0f ms" % r["stored"] if r["stored"] is not None else "not held", r["longest"],
+        r["frames"], ["%.0f ms: %s" % (t, line) for t, line in r["said"]]))
+    check((r["stored"] is not None) == succeeds, "%s: the replay was %sstored" % (name, "not " if succeeds else ""))
+    if succeeds:
+        check(not r["said"], "%s: said %s" % (name, r["said"]))
+    else:
+        # The test's own reads of "last" say their line too, when they give up.
+        store_said = [(t, line) for t, line in r["said"] if "could not be stored" in line]
+        check(len(store_said) == 1 and store_said[0][0] < 2500,
+              "%s: not one line within 2.5 s of the hand-over: %s" % (name, r["said"]))
+    check(r["longest"] < 2500, "%s: a read of the last replay took %.0f ms" % (name, r["longest"]))
+    check(b.js("document.body.dataset.state") == "running", "%s: the game stopped" % name)
+    if not succeeds:
+        check(r["frames"] > 0, "%s: no frame drawn while the page gave up on it" % name)
+    if after is not None:
+        last = b.js(REPLAY_LAST, await_promise=True)
+        check(last == after, "%s: the last replay kept is filled with %s, not %s" % (name, last, after))
+
+
 def test_storage(tmp):
     base = "/vextorm-test"
     with Session(tmp) as (b, url):
         b.open(url)
         wait_frames(b, 10)
         origin = url.rstrip("/")
-        for name, suffix, setup, reading, succeeds, after in STORAGE_CASES:
-            if name == "quota":
-                b.call("Storage.overrideQuotaForOrigin", origin=origin, quotaSize=1)
-                check(b.call("Storage.getUsageAndQuota", origin=origin)["quota"] == 1, "the quota was not set")
-            lines = len(b.console)
-            r = b.js(STORAGE % (json.dumps(setup), json.dumps(reading), json.dumps(base + suffix)),
-                     await_promise=True)
-            if name == "quota":
-                b.call("Storage.overrideQuotaForOrigin", origin=origin)
-            said = [t for kind, t in b.console[lines:] if t.startswith("vextorm:")]
-            log("%-26s %s in %4.0f ms, %d frames drawn meanwhile, file %s; said %s" % (
-                name, "ok" if r["ok"] else "failed", r["took"], r["frames"],
-                r["file"] if r["file"] is None or len(r["file"]) < 10 else "of %d bytes" % len(r["file"]), said))
-            check(r["ok"] == succeeds, "%s: the call %s" % (name, "failed" if succeeds else "succeeded"))
-            check(r["took"] < 2500, "%s: the call took %.0f ms" % (name, r["took"]))
-            check(len(said) == (0 if succeeds else 1), "%s: said %s" % (name, said))
-            if after is not None or name == "quota":
-                stored = b.js(STORED % json.dumps(base + suffix), await_promise=True)
-                check(stored == after, "%s: IndexedDB holds %s, not %s" % (name, stored, after))
-            if name in ("read back", "timestamp a number"):
-                check(r["file"] == RECORD, "%s: read back %s, not %s" % (name, r["file"], RECORD))
-            if name == "stored signed":
-                check(r["file"] == [x & 0xFF for x in SIGNED], "%s: read back %s" % (name, r["file"]))
-            if name == "open blocked":
-                # The game is not the caller here, and drew on while the call waited.
-                check(r["frames"] > 0, "no frame drawn in the %.0f ms the call waited" % r["took"])
+        b.call("Storage.overrideQuotaForOrigin", origin=origin, quotaSize=1)
+        check(b.call("Storage.getUsageAndQuota", origin=origin)["quota"] == 1, "the quota was not set")
+        record_case(b, base, STORAGE_CASES[0])
+        replay_case(b, REPLAY_CASES[0])
+        b.call("Storage.overrideQuotaForOrigin", origin=origin)
+        for case in STORAGE_CASES[1:]:
+            record_case(b, base, case)
+        for case in REPLAY_CASES[1:]:
+            replay_case(b, case)
         errors = [t for kind, t in b.console if kind in ("error", "assert")]
         check(not errors, "errors on the console: %s" % errors[:3])
-    print("web storage: %d cases, each over within 2.5 s" % len(STORAGE_CASES))
+    print("web storage: %d cases of the record and %d of a replay, each over within 2.5 s, the game playing on" % (
+        len(STORAGE_CASES), len(REPLAY_CASES)))
 
 
 # ---------------------------------------------------------------------- input
