@@ -784,6 +784,29 @@ REPLAY_CASES = [
 ]
 
 
+# Another tab's long write to the record's database holds the start's read past the
+# bound; the game saves meanwhile. When the write ends, the read the call gave up on
+# must not land over what the game saved.
+LATE_READ = r"""(async (dir, record) => {
+  const db = await new Promise((ok, no) => { const r = indexedDB.open(dir, 21);
+    r.onupgradeneeded = () => r.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');
+    r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
+  const tx = db.transaction('FILE_DATA', 'readwrite');
+  const store = tx.objectStore('FILE_DATA');
+  store.put({timestamp: new Date(), mode: 33206, contents: new Uint8Array(record)}, dir + '/user.dat');
+  const until = performance.now() + 3000;
+  const spin = () => { if (performance.now() < until) store.get(dir + '/user.dat').onsuccess = spin; };
+  spin();
+  const written = new Promise((ok) => { tx.oncomplete = ok; tx.onabort = ok; });
+  const ok = await Module.vextorm_sync(dir, true);
+  FS.writeFile(dir + '/user.dat', new Uint8Array([7, 7, 7]));
+  await written;
+  db.close();
+  await new Promise((ok) => setTimeout(ok, 500));
+  return {ok, file: Array.from(FS.readFile(dir + '/user.dat'))};
+})(%s, %s)"""
+
+
 def record_case(b, base, case):
     name, suffix, setup, reading, succeeds, after = case
     lines = len(b.console)
@@ -845,6 +868,11 @@ def test_storage(tmp):
             record_case(b, base, case)
         for case in REPLAY_CASES[1:]:
             replay_case(b, case)
+        late = b.js(LATE_READ % (json.dumps(base + "-late"), json.dumps(RECORD)), await_promise=True)
+        log("a read held past the bound by another tab's write: %s, the file after it ended %s" % (
+            "ok" if late["ok"] else "given up", late["file"]))
+        check(not late["ok"] and late["file"] == [7, 7, 7],
+              "a read given up on landed over the game's save: %s" % late)
         errors = [t for kind, t in b.console if kind in ("error", "assert")]
         check(not errors, "errors on the console: %s" % errors[:3])
     print("web storage: %d cases of the record and %d of a replay, each over within 2.5 s, the game playing on" % (
