@@ -64,9 +64,9 @@ Module.vextorm_sync = (function () {
     });
   }
 
-  function entries_db(name, store) {
+  function entries_db(name, store_name) {
     return connect(name, 1, (db) => {
-      if (!db.objectStoreNames.contains(store)) db.createObjectStore(store);
+      if (!db.objectStoreNames.contains(store_name)) db.createObjectStore(store_name);
     });
   }
 
@@ -192,24 +192,24 @@ Module.vextorm_sync = (function () {
     }
   }
 
-  Module.vextorm_put = (name, store, key, value) => bounded(async (pending) => {
-    await with_db(pending, () => entries_db(name, store), name, async (db) => {
-      const tx = db.transaction([store], "readwrite");
+  Module.vextorm_put = (name, store_name, key, value) => bounded(async (pending) => {
+    await with_db(pending, () => entries_db(name, store_name), name, async (db) => {
+      const tx = db.transaction([store_name], "readwrite");
       pending.tx = tx;
       const done = settled(tx);
-      await request_done(tx.objectStore(store).put(value, key));
+      await request_done(tx.objectStore(store_name).put(value, key));
       await done;
     });
     return true;
   }, (why) => "vextorm: " + name + "/" + key + " could not be stored (" + why + "); it lasts as long as this page",
   false);
 
-  Module.vextorm_get = (name, store, key) => bounded(async (pending) => {
-    const value = await with_db(pending, () => entries_db(name, store), name, async (db) => {
-      const tx = db.transaction([store], "readonly");
+  Module.vextorm_get = (name, store_name, key) => bounded(async (pending) => {
+    const value = await with_db(pending, () => entries_db(name, store_name), name, async (db) => {
+      const tx = db.transaction([store_name], "readonly");
       pending.tx = tx;
       const done = settled(tx);
-      const found = await request_done(tx.objectStore(store).get(key));
+      const found = await request_done(tx.objectStore(store_name).get(key));
       await done;
       return found;
     });
