@@ -10,11 +10,15 @@
 #   headless the replay verifier: no window, display or sound card (raylib_headless.cpp)
 #   windows  Win32: UTF-16 paths, binary files and handles, the record beside a
 #            portable executable or under the roaming application data folder
-set(VEXTORM_PLATFORM_SUFFIXES_desktop glfw linux posix)
-set(VEXTORM_PLATFORM_SUFFIXES_web web posix)
-set(VEXTORM_PLATFORM_SUFFIXES_headless headless posix)
-set(VEXTORM_PLATFORM_SUFFIXES_windows glfw windows)
-set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web headless windows)
+#   zlib     zlib's inflate, where the build can have zlib: the desktop, the verifier
+#            and Windows (Debian's zlib1g-dev, libz-mingw-w64-dev)
+#   walk     our own inflate walk, where it cannot: the browser (emscripten's zlib port
+#            would need a download); fuzzed and unit-tested natively all the same
+set(VEXTORM_PLATFORM_SUFFIXES_desktop glfw linux posix zlib)
+set(VEXTORM_PLATFORM_SUFFIXES_web web posix walk)
+set(VEXTORM_PLATFORM_SUFFIXES_headless headless posix zlib)
+set(VEXTORM_PLATFORM_SUFFIXES_windows glfw windows zlib)
+set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web headless windows zlib walk)
 
 # For every compilation of the game, in every build: no fused multiply-add, so a
 # float comes out the same bits on the desktop, in the browser, in the verifier

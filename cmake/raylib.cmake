@@ -28,6 +28,9 @@ ExternalProject_Add(raylib_build
     # A fresh copy after a changed patch must be configured and compiled again.
     -DVEXTORM_PATCHES=${RAYLIB_PATCHES_DIGEST}
   BUILD_BYPRODUCTS "${RAYLIB_SHARED_LIB}"
+  # Into the build tree only: cpack builds the project again under a DESTDIR, and
+  # raylib's install would then put its headers and library into the .deb.
+  INSTALL_COMMAND ${CMAKE_COMMAND} -E env --unset=DESTDIR ${CMAKE_COMMAND} --install <BINARY_DIR>
   UPDATE_COMMAND ""
   TEST_COMMAND "")
 

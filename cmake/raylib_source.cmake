@@ -72,6 +72,8 @@ if(NOT EXISTS "${RAYLIB_SOURCE_DIR}/src/raylib.h")
 endif()
 
 set(RAYLIB_INCLUDE_DIR "${RAYLIB_SOURCE_DIR}/src")
+# The GLFW raylib carries, for the desktop window's few calls raylib has no call for.
+set(RAYLIB_GLFW_INCLUDE_DIR "${RAYLIB_SOURCE_DIR}/src/external/glfw/include")
 
 # What both builds of raylib leave out, whatever the platform: its examples, and
 # its F12 screenshot and Ctrl+F12 GIF shortcuts, which would write files into the

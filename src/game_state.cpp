@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-// shell
+// host: the cycle of phases
 int game_mode = 0;
 int game_over = 0;
 int tutorial_seen = 0;

@@ -80,7 +80,7 @@ struct HiScore {
     int blink_ticks;  // frames into the blink phase
 };
 
-// ---------------------------------------------------------------- shell
+// ---------------------------------------------------------------- host: the cycle of phases
 extern int game_mode;         // 0 title, 1 tutorial, 2 playing
 extern int game_over;         // 0 running, 1 summary, 2 initials entry
 extern int tutorial_seen;     // 1 once the tutorial has been shown this run

@@ -49,6 +49,7 @@ bool open_devices()
 void load_assets()
 {
     asset_report_missing = assets_found();
+    start_picture_budget();
     ground = load_checked_texture(asset_path("gfx/ground.png"));
     cursor = load_checked_texture(asset_path("gfx/arrow_4x.png"));
     emoji = load_checked_texture(asset_path("gfx/foodage.png"));

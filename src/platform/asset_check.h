@@ -14,6 +14,10 @@
 // directory is missing and one line has said where the game looked.
 extern bool asset_report_missing;
 
+// The pictures decoded count against one budget (64 MiB); this starts it afresh,
+// before the game loads its pictures.
+void start_picture_budget();
+
 // The loaders. A file that is missing or fails its check gives what raylib gives
 // for a missing file (an empty picture or texture, a silent sound) or, for the
 // font, raylib's default font; and one line on stderr naming the file and the fault.
@@ -33,8 +37,9 @@ const char *decode_checked_wav(const unsigned char *data, size_t size, Wave *wav
 struct PngShape {
     int width, height;
 };
-// A PNG signature, sane dimensions, well-formed chunks that fit the file, and
-// image data that inflates to exactly the size its header implies.
+// A PNG signature, sane dimensions (no side past 8192, at most 1 M pixels),
+// well-formed chunks that fit the file, and image data that inflates to exactly
+// the size its header implies.
 const char *check_png(const unsigned char *data, size_t size, PngShape *shape);
 
 // The layout raylib's LoadFontFromImage reads: a key colour (magenta) border,

@@ -10,6 +10,10 @@ struct WindowSize {
 // logical screen's own 1280 x 960 where that fits with room to spare for panels
 // and a title bar, otherwise the largest 4:3 size that does.
 WindowSize start_window_size(int monitor_width, int monitor_height);
+// The window for a size asked on the command line: that size, capped at the
+// monitor's work area (its width, its height less room for panels and a title
+// bar), or at 1280 x 960 when the monitor is unknown; never below 320 x 240.
+WindowSize asked_window_size(int width, int height, int monitor_width, int monitor_height);
 
 // ---------------------------------------------------------------- paths_linux.cpp
 #include <climits>
@@ -29,13 +33,14 @@ struct GamePaths {
     char asset_prefix[PATH_MAX]; // put before "gfx/..." names: "" unless installed
     char record_dir[PATH_MAX];   // installed: to be created for the record; "" with no usable home
     char record[PATH_MAX];       // the record file; "" when none can be kept
+    const char *no_record;       // installed and none kept: what is wrong; nullptr otherwise
 };
 
-// The working directory first, when it holds gfx/ and sfx/: names relative to it
-// and user.dat beside them, as in the build tree. Then the data beside the
-// executable as installed, with the record under $XDG_DATA_HOME, or under
-// ~/.local/share when that is unset, relative or empty. With the data in neither
-// place, everything stays relative to the working directory.
+// Installed, when ../share/games/vextorm beside the executable holds gfx/ and
+// sfx/: the data there, the record under $XDG_DATA_HOME, or under ~/.local/share
+// when that is unset, relative or empty, whatever the working directory holds.
+// Otherwise (the build tree) names relative to the working directory and
+// user.dat beside them; data_found says whether it holds gfx/ and sfx/.
 GamePaths decide_paths(const PathSurroundings &s);
 
 // Creates dir and any missing parents, private to the player as the XDG rules

@@ -1,6 +1,7 @@
 // The input layer: raylib's answers live, a replay's frames in playback.
 #include "platform/input.h"
 
+#include "game_state.h"
 #include "platform/sys.h"
 
 const int input_keys[input_key_count] = {
@@ -16,6 +17,27 @@ namespace {
 
 bool live_panning = false;
 Vector2 live_pan = {0, 0};
+// The buttons whose press began on a black bar beside the picture: no press and
+// no hold for the game until they are released (bit 0 left, bit 1 right).
+unsigned on_bar = 0;
+
+// Only a window of exactly the logical screen's size maps the pointer as the
+// rules give it; any other has the picture scaled between bars.
+bool scaled_window() { return GetScreenWidth() != screenWidth || GetScreenHeight() != screenHeight; }
+
+// The pointer mapped from the window onto the logical screen, where it may lie
+// off the picture.
+Vector2 mapped_pointer()
+{
+    Vector2 p = GetMousePosition();
+    const ScreenFit fit = fit_screen(GetScreenWidth(), GetScreenHeight());
+    p.x = (p.x - fit.x) / fit.scale;
+    p.y = (p.y - fit.y) / fit.scale;
+    return p;
+}
+
+// A coordinate off the picture held to its first or last pixel; one on it kept as it is.
+float held_to(float v, int size) { return v < 0 ? 0 : v >= static_cast<float>(size) ? static_cast<float>(size - 1) : v; }
 
 // The bit of a key in a frame's key states; -1 for a key the game never reads.
 int key_bit(int key)
@@ -62,13 +84,13 @@ bool input_live_key_pressed(int key) { return IsKeyPressed(key); }
 bool input_button_down(int button)
 {
     if (input_playback != nullptr) return (input_playback->buttons_down & button_bit(button)) != 0;
-    return IsMouseButtonDown(button);
+    return IsMouseButtonDown(button) && (on_bar & button_bit(button)) == 0;
 }
 
 bool input_button_pressed(int button)
 {
     if (input_playback != nullptr) return (input_playback->buttons_pressed & button_bit(button)) != 0;
-    return IsMouseButtonPressed(button);
+    return IsMouseButtonPressed(button) && (on_bar & button_bit(button)) == 0;
 }
 
 int input_wheel()
@@ -82,11 +104,25 @@ int input_wheel()
 Vector2 input_pointer()
 {
     if (input_playback != nullptr) return input_playback->pointer;
-    Vector2 p = GetMousePosition();
-    const ScreenFit fit = fit_screen(GetScreenWidth(), GetScreenHeight());
-    p.x = (p.x - fit.x) / fit.scale;
-    p.y = (p.y - fit.y) / fit.scale;
+    Vector2 p = mapped_pointer();
+    // Over a bar the cursor stays at the picture's edge, and so does the aim.
+    if (scaled_window()) {
+        p.x = held_to(p.x, screenWidth);
+        p.y = held_to(p.y, screenHeight);
+    }
     return p;
+}
+
+void input_filter_bars()
+{
+    const Vector2 p = mapped_pointer();
+    const bool off_picture = p.x < 0 || p.y < 0 || p.x >= screenWidth || p.y >= screenHeight;
+    for (int b = 0; b < 2; b++) {
+        const int button = b == 0 ? MOUSE_LEFT_BUTTON : MOUSE_RIGHT_BUTTON;
+        const unsigned bit = button_bit(button);
+        if (IsMouseButtonPressed(button) && scaled_window() && off_picture) on_bar |= bit;
+        if (!IsMouseButtonDown(button)) on_bar &= ~bit;
+    }
 }
 
 bool input_pan(Vector2 *hand_off)

@@ -12,7 +12,9 @@ bool input_key_pressed(int key);        // down now, up at the frame before
 bool input_button_down(int button);     // MOUSE_LEFT_BUTTON or MOUSE_RIGHT_BUTTON
 bool input_button_pressed(int button);
 int input_wheel();                      // one whole step: +1 toward zooming in, -1 out, 0
-Vector2 input_pointer();                // on the logical screen, in its pixels
+// On the logical screen, in its pixels. In a window of any other size than the
+// logical screen's, it is held to the picture's edges over the black bars.
+Vector2 input_pointer();
 // A touch drag's hand-off to the camera's pan this frame, in whole world pixels
 // per frame; false when no finger drags (always, without touch).
 bool input_pan(Vector2 *hand_off);
@@ -44,6 +46,11 @@ void input_sample(InputFrame *frame);
 
 // While set, every query answers from this frame instead of raylib.
 extern const InputFrame *input_playback;
+
+// Called by a platform whose window has black bars, once a frame as soon as
+// raylib has polled its input: a button pressed on a bar is then no press and
+// no hold for the game until it is released.
+void input_filter_bars();
 
 // The platform's touch layer hands in the drag of the frame to come; cleared
 // with input_clear_pan once that frame has read it.

@@ -25,8 +25,9 @@ const char usage[] =
     "\n"
     "A power in the sky over a city: strike the wicked, spare the innocent.\n"
     "\n"
-    "  --window WxH   open a window of W x H pixels (at least 320x240) instead of\n"
-    "                 the largest one that fits the screen, up to 1280x960\n"
+    "  --window WxH   open a window of W x H pixels (at least 320x240, at most\n"
+    "                 what the screen holds) instead of the largest one that\n"
+    "                 fits the screen, up to 1280x960\n"
     "  --fullscreen   start in fullscreen; F11 or Alt+Enter switches at any time\n"
     "  --replay FILE  watch a round's replay (.vxr): Space pauses, the right arrow\n"
     "                 held runs 4x fast, Escape quits\n"
@@ -59,6 +60,15 @@ bool parse_size(const char *text, int *width, int *height)
     return true;
 }
 
+// The status after --help or --version: 0 only when what was printed reached a
+// standard output that was there, not /dev/null standing in for a closed one.
+int printed()
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout) && !stdout_was_closed()) return 0;
+    std::fputs("vextorm: cannot write to standard output\n", stderr);
+    return 1;
+}
+
 // One line saying what was wrong, then the usage; the status for a bad command line.
 int refuse(const char *format, const char *arg)
 {
@@ -79,11 +89,11 @@ int parse_options(int argc, const char *const *argv, VidRequest *request, PlayRe
         const char *a = argv[i];
         if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
             std::fputs(usage, stdout);
-            return 0;
+            return printed();
         }
         if (std::strcmp(a, "--version") == 0) {
             std::printf("vextorm %s\n", VEXTORM_VERSION);
-            return 0;
+            return printed();
         }
         if (std::strcmp(a, "--fullscreen") == 0) {
             r.fullscreen = true;

@@ -45,10 +45,12 @@ bool data_dir_of(const char *exe, char (&out)[PATH_MAX])
 GamePaths decide_paths(const PathSurroundings &s)
 {
     GamePaths p{};
-    p.data_found = s.holds_data(".");
-    if (!p.data_found && absolute(s.exe) && data_dir_of(s.exe, p.data_dir)) p.installed = s.holds_data(p.data_dir);
+    // Installed is decided by the executable's own place alone: a launcher picks
+    // the working directory, and whatever it holds must not stand in for the game's data.
+    if (absolute(s.exe) && data_dir_of(s.exe, p.data_dir)) p.installed = s.holds_data(p.data_dir);
     if (!p.installed) {
         // As in the build tree: names relative to the working directory, the record beside them.
+        p.data_found = s.holds_data(".");
         std::snprintf(p.record, PATH_MAX, "user.dat");
         return p;
     }
@@ -57,12 +59,18 @@ GamePaths decide_paths(const PathSurroundings &s)
 
     // The XDG rules say a relative or empty XDG_DATA_HOME is to be ignored.
     bool ok = false;
-    if (absolute(s.xdg_data_home))
+    const bool xdg = absolute(s.xdg_data_home);
+    if (xdg)
         ok = fitted(std::snprintf(p.record_dir, PATH_MAX, "%s/vextorm", s.xdg_data_home), p.record_dir);
     else if (absolute(s.home))
         ok = fitted(std::snprintf(p.record_dir, PATH_MAX, "%s/.local/share/vextorm", s.home), p.record_dir);
     if (ok) ok = fitted(std::snprintf(p.record, PATH_MAX, "%s/user.dat", p.record_dir), p.record);
-    if (!ok) p.record_dir[0] = '\0';
+    if (!ok) {
+        p.record_dir[0] = '\0';
+        p.no_record = xdg                ? "XDG_DATA_HOME is too long for a path"
+                      : absolute(s.home) ? "HOME is too long for a path"
+                                         : "no usable home directory (HOME unset or not absolute)";
+    }
     return p;
 }
 

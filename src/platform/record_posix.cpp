@@ -4,7 +4,9 @@
 // The record is only ever a regular file. Whatever else sits at its name (a
 // directory, a FIFO, a socket, a device, a dangling link, a link loop) counts as
 // a file that cannot be opened: it is never opened for writing, written through
-// or replaced, and the record in force stays.
+// or replaced, and the record in force stays. Through a symbolic link only a
+// regular file of at most seven bytes is a record to replace: a link to a photo
+// must not turn the photo into a score.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,7 +71,26 @@ bool record_store(const unsigned char *bytes, int count)
     char target[PATH_MAX];
     struct stat old;
     bool exists = false;
-    if (!resolve_links(record_file, target, &old, &exists)) return false;
+    struct stat own;
+    const bool linked = lstat(record_file, &own) == 0 && S_ISLNK(own.st_mode);
+    const bool resolved = resolve_links(record_file, target, &old, &exists);
+    if (linked) {
+        // Nothing at the end of a link but a record is ever written: said, since
+        // the player made the link and will look for the score.
+        char why[96] = "";
+        if (!resolved || !exists)
+            std::snprintf(why, sizeof why, "a link that leads to no file");
+        else if (!S_ISREG(old.st_mode))
+            std::snprintf(why, sizeof why, "a link to something other than a file");
+        else if (old.st_size > record_size)
+            std::snprintf(why, sizeof why, "a link to a file of %lld bytes, too large to be a record",
+                          static_cast<long long>(old.st_size));
+        if (why[0] != '\0') {
+            std::fprintf(stderr, "vextorm: %s: %s; the score was not stored\n", record_file, why);
+            return false;
+        }
+    }
+    if (!resolved) return false;
     int fd = -1;
     if (exists) {
         if (!S_ISREG(old.st_mode)) return false;

@@ -33,18 +33,22 @@ enum class Way {
 };
 Way way = Way::plain;
 int out_fd = 1;
+bool stdout_closed = false;  // descriptor 1 was closed at start and now holds /dev/null
 
 // A closed descriptor 0, 1 or 2 would be handed to the next file opened, the X
 // connection for instance, and a score line would then land in the middle of it.
-void fill_descriptor(int fd)
+// True when it was closed.
+bool fill_descriptor(int fd)
 {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) return;
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) return false;
     int got = open("/dev/null", O_RDWR);
     // Without a /dev/null (a bare chroot) any descriptor holds the place; writes to it just fail.
     if (got < 0) got = open("/", O_RDONLY);
-    if (got < 0 || got == fd) return;
-    dup2(got, fd);
-    close(got);
+    if (got >= 0 && got != fd) {
+        dup2(got, fd);
+        close(got);
+    }
+    return true;
 }
 
 bool same_file(int a, int b)
@@ -67,7 +71,10 @@ int whole_lines(const char *bytes, int count)
 
 void guard_standard_streams()
 {
-    for (int fd = 0; fd <= 2; fd++) fill_descriptor(fd);
+    for (int fd = 0; fd <= 2; fd++) {
+        const bool was_closed = fill_descriptor(fd);
+        if (fd == 1) stdout_closed = was_closed;
+    }
     // A closed pipe then fails the write with EPIPE instead of ending the process,
     // and a write past the file size limit (stdout's file, the record) with EFBIG.
     signal(SIGPIPE, SIG_IGN);
@@ -129,3 +136,5 @@ int stdout_write_some(const char *bytes, int count)
     }
     return done;
 }
+
+bool stdout_was_closed() { return stdout_closed; }

@@ -18,13 +18,16 @@ namespace {
 
 bool usable(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
 
+bool stdout_missing = false;  // there was no standard output handle at start: NUL stands in
+
 // A program of the GUI subsystem started without redirection has no standard
 // handles at all; each missing one is NUL, and the C library's stream is bound
-// to it, so writes to it just go nowhere.
-void fill_handle(DWORD which, FILE *stream, const char *mode)
+// to it, so writes to it just go nowhere. True when it was missing.
+bool fill_handle(DWORD which, FILE *stream, const char *mode)
 {
     HANDLE h = GetStdHandle(which);
-    if (!usable(h)) {
+    const bool missing = !usable(h);
+    if (missing) {
         h = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                         OPEN_EXISTING, 0, nullptr);
         if (usable(h)) SetStdHandle(which, h);
@@ -32,6 +35,7 @@ void fill_handle(DWORD which, FILE *stream, const char *mode)
     const int fd = _fileno(stream);
     if (fd < 0 || _get_osfhandle(fd) == -1 || _get_osfhandle(fd) == -2) std::freopen("NUL", mode, stream);
     if (_fileno(stream) >= 0) _setmode(_fileno(stream), _O_BINARY);
+    return missing;
 }
 
 // FilePipeLocalInformation's answer, declared here as the driver kit does.
@@ -70,7 +74,7 @@ int whole_lines(const char *bytes, int count, unsigned long room)
 void guard_standard_streams()
 {
     fill_handle(STD_INPUT_HANDLE, stdin, "rb");
-    fill_handle(STD_OUTPUT_HANDLE, stdout, "wb");
+    stdout_missing = fill_handle(STD_OUTPUT_HANDLE, stdout, "wb");
     fill_handle(STD_ERROR_HANDLE, stderr, "wb");
     reset_stdout_queue();
     static bool finish_registered = false;
@@ -90,3 +94,5 @@ int stdout_write_some(const char *bytes, int count)
     if (WriteFile(h, bytes, static_cast<DWORD>(chunk), &done, nullptr) && done > 0) return static_cast<int>(done);
     return -1;  // the reader has gone (ERROR_NO_DATA, ERROR_BROKEN_PIPE), or a full disk
 }
+
+bool stdout_was_closed() { return stdout_missing; }

@@ -124,13 +124,16 @@ struct PlayRequest {
 };
 
 // Reads the command line into *request (and *play, when given). Returns -1 to go
-// on, or the status to exit with at once: 0 after --help or --version, 2 after a
-// bad option.
+// on, or the status to exit with at once: 0 after --help or --version (1 when
+// their output could not be written), 2 after a bad option.
 int parse_options(int argc, const char *const *argv, VidRequest *request, PlayRequest *play = nullptr);
 
 // First thing in main: descriptors 0-2 open, no SIGPIPE or SIGXFSZ, a piped
 // stdout that never blocks the game, and the flags of no inherited descriptor changed.
 void guard_standard_streams();
+// True when descriptor 1 was closed when the game started, and the guard put
+// /dev/null in its place: nothing printed reaches anyone.
+bool stdout_was_closed();
 // A score line, whole, at once; when stdout is behind, it waits in a bounded
 // queue drained at the end of each frame (stdout_queue.h), and only a full
 // queue loses it. Nothing once stdout cannot take lines at all.

@@ -1,7 +1,7 @@
-// The desktop platform: in the build tree (or any directory holding gfx/ and sfx/)
-// files are relative to the working directory as they always were; installed,
-// the data lies beside the executable and the record under the player's home
-// (the decision itself is in paths_linux.cpp).
+// The desktop platform: installed, the data lies beside the executable and the
+// record under the player's home, whatever the working directory; in the build
+// tree files are relative to the working directory as they always were (the
+// decision itself is in paths_linux.cpp).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,7 +48,7 @@ void decide()
     if (!paths.installed) {
         record_kept = true;
     } else if (paths.record[0] == '\0') {
-        std::fprintf(stderr, "vextorm: no usable home directory (HOME unset or not absolute); the record will not be kept\n");
+        std::fprintf(stderr, "vextorm: %s; the record will not be kept\n", paths.no_record);
     } else if (!make_record_dir(paths.record_dir)) {
         std::fprintf(stderr, "vextorm: cannot create %s; the record will not be kept\n", paths.record_dir);
     } else {

@@ -3,8 +3,12 @@
 // directly; at any other size the frame goes through a render texture made at
 // start-up and is shown scaled at 4:3 between black bars; so is every frame while a
 // replay is watched, which a pause shows again as it was.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
 #include "game_state.h"
 #include "platform/desktop.h"
+#include "platform/input.h"
 #include "platform/stdout_queue.h"
 #include "platform/sys.h"
 
@@ -12,7 +16,7 @@ namespace {
 
 // Left on the monitor for panels and a title bar, which raylib cannot measure.
 constexpr int desktop_room = 80;
-constexpr int min_width = 320;
+constexpr int min_width = 320, min_height = 240;
 
 RenderTexture2D logical;                   // the logical screen, for windows of another size
 int fitted_width = -1, fitted_height = -1;  // the window size `fit` was worked out for
@@ -49,16 +53,22 @@ void enter_fullscreen()
 }
 
 // raylib 3.5 hands a window back from fullscreen only through ToggleFullscreen,
-// and only one it put there itself. Once the window has the monitor's size the
+// and only one it put there itself. With the window at the monitor's size the
 // first toggle takes it at the mode already in use, so nothing switches, and the
-// second brings it back; until then this waits.
+// second brings it back. At any other size (an outside resize holds it there)
+// a toggle would ask the monitor for a mode of that size, so GLFW, under raylib,
+// is asked directly for the window back.
 void leave_fullscreen()
 {
-    if (GetScreenWidth() != GetMonitorWidth(0) || GetScreenHeight() != GetMonitorHeight(0)) return;
-    ToggleFullscreen();
-    ToggleFullscreen();
-    SetWindowSize(windowed_width, windowed_height);
-    SetWindowPosition(static_cast<int>(windowed_position.x), static_cast<int>(windowed_position.y));
+    if (GetScreenWidth() == GetMonitorWidth(0) && GetScreenHeight() == GetMonitorHeight(0)) {
+        ToggleFullscreen();
+        ToggleFullscreen();
+        SetWindowSize(windowed_width, windowed_height);
+        SetWindowPosition(static_cast<int>(windowed_position.x), static_cast<int>(windowed_position.y));
+    } else {
+        glfwSetWindowMonitor(glfwGetCurrentContext(), nullptr, static_cast<int>(windowed_position.x),
+                             static_cast<int>(windowed_position.y), windowed_width, windowed_height, GLFW_DONT_CARE);
+    }
     fullscreen = false;
     leaving = false;
 }
@@ -87,25 +97,34 @@ WindowSize start_window_size(int monitor_width, int monitor_height)
     return WindowSize{4 * unit, 3 * unit};
 }
 
+WindowSize asked_window_size(int width, int height, int monitor_width, int monitor_height)
+{
+    // Without a monitor to measure, the logical screen's own size is the one known to be sane.
+    const int room_width = monitor_width > 0 ? monitor_width : screenWidth;
+    const int room_height = monitor_height > 0 ? monitor_height - desktop_room : screenHeight;
+    WindowSize size{width < room_width ? width : room_width, height < room_height ? height : room_height};
+    if (size.width < min_width) size.width = min_width;
+    if (size.height < min_height) size.height = min_height;
+    return size;
+}
+
 bool vid_open()
 {
     const bool asked = vid_request.width > 0 && vid_request.height > 0;
-    const int width = asked ? vid_request.width : screenWidth;
-    const int height = asked ? vid_request.height : screenHeight;
-    // Hidden until it has its size, so a small screen never shows one too big for it.
+    // Opened at the logical screen's size, hidden, whatever was asked: raylib
+    // knows the monitor only once a window is open, and a window of the asked
+    // size could be far larger than the screen (16384 x 16384 took 2.28 GB).
     SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_WINDOW_HIDDEN);
-    InitWindow(width, height, "Vextorm");
+    InitWindow(screenWidth, screenHeight, "Vextorm");
     if (!IsWindowReady()) return false;
 
-    // raylib knows the monitor only once the window is open.
     const int monitor_width = GetMonitorWidth(0);
     const int monitor_height = GetMonitorHeight(0);
-    WindowSize size{width, height};
-    if (!asked) size = start_window_size(monitor_width, monitor_height);
-    // raylib centres the window, above and left of the screen when it is larger.
-    const bool too_big = size.width > monitor_width || size.height > monitor_height;
-    if (size.width != width || size.height != height || (too_big && monitor_width > 0)) {
+    const WindowSize size = asked ? asked_window_size(vid_request.width, vid_request.height, monitor_width, monitor_height)
+                                  : start_window_size(monitor_width, monitor_height);
+    if (size.width != screenWidth || size.height != screenHeight) {
         SetWindowSize(size.width, size.height);
+        // Centred, as raylib centres the window it opens.
         const int x = (monitor_width - size.width) / 2, y = (monitor_height - size.height) / 2;
         SetWindowPosition(x > 0 ? x : 0, y > 0 ? y : 0);
     }
@@ -153,6 +172,7 @@ void vid_end_frame()
     // Score lines a slow reader left waiting go now, once a frame.
     drain_stdout();
     EndDrawing();
+    input_filter_bars();
     check_window_keys();
 }
 

@@ -342,6 +342,13 @@ int main(int argc, char **argv)
     if (shot_file) SetRandomState(seed);  // every scene the same from run to run, not just its shot frame
     load_assets();
     if (rules_drawing || coverage) release_actor_atlas();
+    // The window opens at the logical size; one asked with --window reaches raylib
+    // with the window system's events, which come in at the end of a frame.
+    for (int i = 0; i < 30 && vid_request.width > 0 && GetScreenWidth() == screenWidth && GetScreenHeight() == screenHeight;
+         i++) {
+        BeginDrawing();
+        EndDrawing();
+    }
     // The logical screen's (640, 480), wherever the window shows it.
     const ScreenFit fit = fit_screen(GetScreenWidth(), GetScreenHeight());
     SetMousePosition(static_cast<int>(fit.x + 640 * fit.scale), static_cast<int>(fit.y + 480 * fit.scale));

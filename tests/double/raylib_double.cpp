@@ -7,6 +7,8 @@
 #include <map>
 
 #include "raymath.h"
+#define GLFW_INCLUDE_NONE
+#include "GLFW/glfw3.h"
 
 namespace td {
 
@@ -362,6 +364,20 @@ void ToggleFullscreen(void)
     calls.push_back("ToggleFullscreen");
 }
 bool IsWindowFullscreen(void) { return fullscreen; }
+
+// The two GLFW calls the desktop window makes itself, beneath raylib.
+GLFWwindow *glfwGetCurrentContext(void) { return window_ready ? reinterpret_cast<GLFWwindow *>(&window_ready) : nullptr; }
+void glfwSetWindowMonitor(GLFWwindow *window, GLFWmonitor *monitor, int x, int y, int width, int height, int)
+{
+    if (window == nullptr) return;
+    if (monitor == nullptr) {
+        pending_w = width;
+        pending_h = height;
+        window_pos = {static_cast<float>(x), static_cast<float>(y)};
+    }
+    calls.push_back(std::string("glfwSetWindowMonitor ") + (monitor ? "monitor " : "windowed ") + std::to_string(x) +
+                    "," + std::to_string(y) + " " + std::to_string(width) + "x" + std::to_string(height));
+}
 void SetTraceLogLevel(int) {}
 void SetTraceLogExit(int) {}
 void SetTraceLogCallback(TraceLogCallback) {}

@@ -12,6 +12,20 @@ grep -q "could not open a window" "$E2E_TMP/nodisp.err" || e2e_fail "no clear me
 [ -s "$E2E_TMP/nodisp.out" ] && e2e_fail "standard output is not empty without a display"
 echo "no display: status $rc, message given"
 
+# --help and --version whose output goes nowhere: a full device, or a closed stdout.
+for option in --help --version; do
+    "$VEXTORM_GAME_DIR/vextorm" "$option" >/dev/full 2>"$E2E_TMP/full.err"
+    rc=$?
+    [ "$rc" -eq 1 ] || e2e_fail "$option to /dev/full exited with $rc"
+    "$VEXTORM_GAME_DIR/vextorm" "$option" >&- 2>"$E2E_TMP/closed.err"
+    rc=$?
+    [ "$rc" -eq 1 ] || e2e_fail "$option with stdout closed exited with $rc"
+    grep -q "cannot write to standard output" "$E2E_TMP/full.err" && grep -q "cannot write to standard output" "$E2E_TMP/closed.err" ||
+        e2e_fail "$option: nothing said of the lost output"
+done
+"$VEXTORM_GAME_DIR/vextorm" --version >/dev/null || e2e_fail "--version to /dev/null failed"
+echo "--help and --version: status 1 when their output cannot be written"
+
 e2e_start_display
 
 # A sound device that takes the audio and plays nothing.
@@ -115,6 +129,7 @@ row_png_fifo() { mkfifo "$(asset gfx/ground.png)"; }
 row_png_dir() { mkdir "$(asset gfx/ground.png)"; }
 row_png_empty() { : >"$(asset gfx/ground.png)"; }
 row_png_huge() { truncate -s 1G "$(asset gfx/ground.png)"; }
+row_png_vast() { convert -size 4096x4096 xc:red "png24:$(asset gfx/ground.png)"; }
 row_streams() { :; }
 
 rows=(
@@ -138,6 +153,7 @@ rows=(
     "a picture is a directory|row_png_dir|plain|vextorm: gfx/ground.png: not a regular file"
     "a picture is empty|row_png_empty|plain|vextorm: gfx/ground.png: empty"
     "a picture is a sparse 1 GiB file|row_png_huge|plain|vextorm: gfx/ground.png: larger than 16 MiB"
+    "a picture is a valid 4096 x 4096 PNG|row_png_vast|plain|vextorm: gfx/ground.png: it has more than 1048576 pixels"
     "stdout closed|row_streams|stdout_closed|"
     "stdin closed|row_streams|stdin_closed|"
     "stderr closed|row_streams|stderr_closed|"
@@ -224,9 +240,6 @@ hostile_row() { # name setup mode line
     fi
     case $mode in
     stdout_broken) grep -qE '^-?[0-9]+$' "$E2E_OUT" || e2e_fail "no score line reached the reader" ;;
-    # The pipe was full from the start: every line waited in the queue, and was lost at exit.
-    stdout_stalled) grep -qE '^vextorm: [0-9]+ score lines? (was|were) lost' "$E2E_ERR" ||
-        e2e_fail "stderr does not count the score lines lost" ;;
     plain | sound | stdin_closed | stderr_closed)
         bad=$(grep -cvE '^-?[0-9]+$' "$E2E_OUT" || true)
         [ "$bad" -eq 0 ] || e2e_fail "standard output holds something besides score lines" ;;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fullscreen on a 1920 x 1080 monitor: F11 takes the monitor's own size, the
 # screen shows at 4:3 between bars, a click strikes under the pointer, and
-# Alt+Enter brings the window back; --fullscreen starts that way.
+# Alt+Enter brings the window back, as F11 does from a fullscreen window an
+# outside resize holds at another size; --fullscreen starts that way.
 . "$(dirname "$0")/lib.sh"
 
 e2e_start_display 1920x1080
@@ -31,6 +32,17 @@ e2e_wait_size 1280 960 || {
     read -r x y w h <<<"$(e2e_geometry)"
     e2e_fail "Alt+Enter left fullscreen for ${w}x${h}, not the 1280x960 window"
 }
+
+# Fullscreen held at another size by an outside resize: F11 still brings the window back.
+e2e_hold_key F11
+e2e_wait_size 1920 1080 || e2e_fail "F11 did not go fullscreen again"
+xdotool windowsize "$E2E_WID" 1000 700
+e2e_wait_size 1000 700 || e2e_fail "the fullscreen window did not take 1000x700 from outside"
+e2e_hold_key F11
+e2e_wait_size 1280 960 || {
+    read -r x y w h <<<"$(e2e_geometry)"
+    e2e_fail "F11 on a fullscreen window resized from outside gave ${w}x${h}, not the 1280x960 window"
+}
 e2e_quit_expect_zero
 
 e2e_start_game -- --fullscreen
@@ -38,4 +50,4 @@ e2e_start_game -- --fullscreen
 sleep 1
 e2e_alive || e2e_fail "the game died starting in fullscreen"
 e2e_quit_expect_zero
-echo "fullscreen: F11 to 1920x1080 with bars, a click on a walker struck under the pointer, Alt+Enter back, --fullscreen at start"
+echo "fullscreen: F11 to 1920x1080 with bars, a click on a walker struck under the pointer, Alt+Enter back, F11 back from a size held from outside, --fullscreen at start"

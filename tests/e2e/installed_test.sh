@@ -2,7 +2,8 @@
 # The game as the .deb installs it, unpacked into a temporary root: started from
 # an empty directory with a home holding a record, it draws its real pictures,
 # shows that record, plays, quits with 0, and writes nothing outside that home.
-# Then the record's directory made when missing, no home at all, and no data.
+# Then a working directory with gfx/ and sfx/ of its own, ignored; the record's
+# directory made when missing, no home at all, an XDG_DATA_HOME too long, and no data.
 . "$(dirname "$0")/lib.sh"
 : "${VEXTORM_BUILD_DIR:?set VEXTORM_BUILD_DIR to the build directory}"
 
@@ -92,6 +93,20 @@ outside=$(grep -vE "^($home/|/dev/)" <<<"$writes" || true)
 e2e_log "every write under the home: $(wc -l <<<"$writes") paths"
 E2E_GAME_BIN=$game
 
+# Started from a directory with empty gfx/ and sfx/ (a launcher picks the working
+# directory): the installed pictures all the same, and the record under the home.
+mkdir -p "$E2E_WORK/gfx" "$E2E_WORK/sfx"
+decoy_home="$E2E_TMP/decoy_home"
+mkdir -p "$decoy_home"
+e2e_start_game HOME="$decoy_home" XDG_DATA_HOME= XDG_CACHE_HOME="$E2E_TMP/cache"
+sleep 2
+e2e_quit_expect_zero
+missing=$(grep -E 'gfx/|sfx/' "$E2E_ERR" || true)
+[ -z "$missing" ] || e2e_fail "started beside empty gfx/ and sfx/, the installed game read them: $(head -n2 <<<"$missing")"
+[ -d "$decoy_home/.local/share/vextorm" ] || e2e_fail "started beside gfx/ and sfx/, the installed game keeps no record under the home"
+[ "$(ls -A "$E2E_WORK")" = "$(printf 'gfx\nsfx')" ] || e2e_fail "the working directory changed: $(ls -A "$E2E_WORK")"
+rm -rf "${E2E_WORK:?}/gfx" "${E2E_WORK:?}/sfx"
+
 # A home without the directory: it is made, private to the player.
 fresh="$E2E_TMP/fresh"
 mkdir -p "$fresh"
@@ -113,6 +128,13 @@ mkdir -p "$made"
 verdict=$(cd "$E2E_WORK" && "$game" --verify "$made"/*.vxr) || e2e_fail "the installed --verify: status $?, $verdict"
 [[ $verdict == "verified: score "* ]] || e2e_fail "the installed --verify said: $verdict"
 
+# An XDG_DATA_HOME longer than a path can be, with a good home: that is what is said.
+e2e_start_game HOME="$home" XDG_DATA_HOME="/$(printf 'x%.0s' $(seq 5000))" XDG_CACHE_HOME="$E2E_TMP/cache"
+sleep 2
+e2e_quit_expect_zero
+grep -qx 'vextorm: XDG_DATA_HOME is too long for a path; the record will not be kept' "$E2E_ERR" ||
+    e2e_fail "a too long XDG_DATA_HOME is not what stderr says: $(grep '^vextorm:' "$E2E_ERR" | head -n2)"
+
 # No data beside the binary: empty pictures and silence, and one line saying where it looked.
 rm -rf "$root/usr/share/games/vextorm"
 e2e_start_game HOME="$home" XDG_CACHE_HOME="$E2E_TMP/cache"
@@ -123,4 +145,4 @@ e2e_quit_expect_zero
     e2e_fail "no single line saying where the data was looked for: $(head -n3 "$E2E_ERR")"
 [ "$(grep -c '^vextorm:' "$E2E_ERR")" -eq 1 ] ||
     e2e_fail "more than the one line about the missing data: $(grep '^vextorm:' "$E2E_ERR" | head -n3)"
-echo "installed: the record shown, real pictures, play, status 0, writes only under the home; --verify; dir made, no home, no data"
+echo "installed: the record shown, real pictures, play, status 0, writes only under the home; a working directory's gfx/ ignored; --verify; dir made, no home, XDG_DATA_HOME too long, no data"

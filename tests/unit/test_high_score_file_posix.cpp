@@ -426,3 +426,49 @@ POSIX_TEST_F(HighScoreFilePosix, ARecordThroughALinkIsUpdatedAtItsTargetAndTheLi
     EXPECT_EQ(entries("saves"), (std::vector<std::string>{"deep", "hop"}));
     EXPECT_EQ(entries("saves/deep"), std::vector<std::string>{});
 }
+
+POSIX_TEST_F(HighScoreFilePosix, ThroughALinkOnlyARecordSizedFileIsWrittenAndTheRestIsSaid, "symbolic links")
+{
+    // A player's 3 MB photo behind user.dat -> photo.jpg became 7 bytes after a round.
+    struct Case {
+        const char *what;
+        void (*make)();
+        const char *why;  // nullptr: the file at the end is replaced
+    };
+    const std::vector<Case> cases = {
+        {"a record", [] { put_file("saves.dat", old_record); }, nullptr},
+        {"an empty file", [] { put_file("saves.dat", {}); }, nullptr},
+        {"a file of 8 bytes", [] { put_file("saves.dat", Bytes(8, 'x')); },
+         "a link to a file of 8 bytes, too large to be a record"},
+        {"a photo", [] { put_file("saves.dat", Bytes(3 << 20, 0xD8)); },
+         "a link to a file of 3145728 bytes, too large to be a record"},
+        {"a directory", [] { ASSERT_EQ(mkdir("saves.dat", 0755), 0); }, "a link to something other than a file"},
+        {"nothing", [] {}, "a link that leads to no file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(std::system("rm -rf ./*"), 0);
+        c.make();
+        ASSERT_EQ(symlink("saves.dat", "user.dat"), 0);
+        const Bytes before = file_bytes("saves.dat");
+        set_entry("NEW", 5);
+        ::testing::internal::CaptureStderr();
+        write_high_score();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        struct stat st;
+        ASSERT_EQ(lstat("user.dat", &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        if (c.why == nullptr) {
+            EXPECT_EQ(file_bytes("saves.dat"), (Bytes{'N', 'E', 'W', 0, 0, 0, 5}));
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(file_bytes("saves.dat"), before);
+            EXPECT_EQ(said, std::string("vextorm: user.dat: ") + c.why + "; the score was not stored\n");
+        }
+        // What the title then shows is what the file reads as, as before.
+        if (std::string(c.what) == "a photo") {
+            ASSERT_EQ(read_high_score(), 1);
+            EXPECT_EQ(high_score, static_cast<int>(0xD8D8D8D8u));
+        }
+    }
+}

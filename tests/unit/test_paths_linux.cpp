@@ -51,8 +51,11 @@ const char *const exe = "/opt/vx/games/vextorm";
 INSTANTIATE_TEST_SUITE_P(
     Cases, Paths,
     ::testing::Values(
-        // The working directory wins, installed or not, as the run command needs.
-        PathCase{"in_place", true, true, "/x/data", "/home/p", exe, false, true, "", "", "user.dat"},
+        // The build tree, with no data beside the executable: the working directory, as the run command needs.
+        PathCase{"in_place", true, false, "/x/data", "/home/p", exe, false, true, "", "", "user.dat"},
+        // Installed, a working directory holding gfx/ and sfx/ (empty ones, say) is not the game's.
+        PathCase{"installed_ignores_working_directory", true, true, "/x/data", "/home/p", exe, true, true,
+                 "/opt/vx/share/games/vextorm/", "/x/data/vextorm", "/x/data/vextorm/user.dat"},
         PathCase{"installed_xdg", false, true, "/x/data", "/home/p", exe, true, true,
                  "/opt/vx/share/games/vextorm/", "/x/data/vextorm", "/x/data/vextorm/user.dat"},
         PathCase{"installed_xdg_unset", false, true, nullptr, "/home/p", exe, true, true,
@@ -86,15 +89,34 @@ TEST(PathsBeside, TheDataIsLookedForUnderThePrefixOfTheExecutable)
     EXPECT_STREQ(decide_paths(PathSurroundings{nullptr, "/h", nullptr, fake_holds_data}).data_dir, "");
 }
 
-TEST(PathsBeside, AHomeTooLongForAPathKeepsNoRecord)
+TEST(PathsBeside, WhyNoRecordIsKeptIsWhatIsWrong)
 {
+    // An XDG_DATA_HOME longer than PATH_MAX was said to be an unset HOME.
     cwd_has_data = false;
     install_has_data = true;
-    const std::string home = "/" + std::string(PATH_MAX - 10, 'h');
-    const GamePaths p = decide_paths(PathSurroundings{nullptr, home.c_str(), exe, fake_holds_data});
-    EXPECT_TRUE(p.installed);
-    EXPECT_STREQ(p.record, "");
-    EXPECT_STREQ(p.record_dir, "");
+    const std::string long_dir = "/" + std::string(PATH_MAX - 10, 'h');
+    struct Case {
+        const char *what;
+        const char *xdg, *home;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"XDG_DATA_HOME too long", long_dir.c_str(), "/home/p", "XDG_DATA_HOME is too long for a path"},
+        {"HOME too long", nullptr, long_dir.c_str(), "HOME is too long for a path"},
+        {"HOME unset", "relative", nullptr, "no usable home directory (HOME unset or not absolute)"},
+        {"HOME relative", nullptr, "home/p", "no usable home directory (HOME unset or not absolute)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const GamePaths p = decide_paths(PathSurroundings{c.xdg, c.home, exe, fake_holds_data});
+        EXPECT_TRUE(p.installed);
+        EXPECT_STREQ(p.record, "");
+        EXPECT_STREQ(p.record_dir, "");
+        ASSERT_NE(p.no_record, nullptr);
+        EXPECT_STREQ(p.no_record, c.why);
+    }
+    const GamePaths kept = decide_paths(PathSurroundings{"/x/data", "/home/p", exe, fake_holds_data});
+    EXPECT_EQ(kept.no_record, nullptr);
 }
 
 class RecordDir : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/input.h"
 #include "platform/sys.h"
 #include "powers/powers.h"
 #include "test_support.h"
@@ -129,23 +130,61 @@ TEST_F(GameTest, OpeningOnALaptopScreenShrinksAndCentresTheWindowBeforeShowingIt
     EXPECT_EQ(td::calls, expected);
 }
 
+struct AskedCase {
+    int asked_w, asked_h, monitor_w, monitor_h;
+    int width, height;
+};
+
+void PrintTo(const AskedCase &c, std::ostream *os)
+{
+    *os << c.asked_w << "x" << c.asked_h << " on " << c.monitor_w << "x" << c.monitor_h;
+}
+
+class AskedSize : public ::testing::TestWithParam<AskedCase> {};
+
+TEST_P(AskedSize, IsCappedAtTheMonitorsWorkArea)
+{
+    const AskedCase &c = GetParam();
+    const WindowSize s = asked_window_size(c.asked_w, c.asked_h, c.monitor_w, c.monitor_h);
+    EXPECT_EQ(s.width, c.width);
+    EXPECT_EQ(s.height, c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitors, AskedSize,
+    ::testing::Values(AskedCase{1000, 700, 1920, 1080, 1000, 700},
+                      // 16384 x 16384 on a 1280 x 1040 screen opened larger than it, at 2.28 GB.
+                      AskedCase{16384, 16384, 1280, 1040, 1280, 960}, AskedCase{2560, 1920, 1920, 1080, 1920, 1000},
+                      AskedCase{2560, 1920, 2600, 2000, 2560, 1920}, AskedCase{320, 240, 1366, 768, 320, 240},
+                      AskedCase{1600, 500, 1366, 768, 1366, 500},
+                      // No monitor to measure: the logical screen's size at most.
+                      AskedCase{800, 600, 0, 0, 800, 600}, AskedCase{16384, 16384, 0, 0, 1280, 960},
+                      // A screen smaller than the smallest window the game takes.
+                      AskedCase{640, 480, 300, 200, 320, 240}));
+
 TEST_F(GameTest, TheCommandLineChoosesTheSizeAndFullscreen)
 {
     vid_request = VidRequest{1000, 700, false};
     ASSERT_TRUE(vid_open());
+    // Opened at the logical size, then given the asked one, centred.
+    const std::vector<std::string> expected = {"SetConfigFlags", "InitWindow", "SetWindowSize 1000x700",
+                                               "SetWindowPosition 460,190", "ClearWindowState",
+                                               "LoadRenderTexture 1280x960", "HideCursor"};
+    EXPECT_EQ(td::calls, expected);
+    render_frame(2);
     EXPECT_EQ(GetScreenWidth(), 1000);
     EXPECT_EQ(GetScreenHeight(), 700);
-    EXPECT_EQ(std::count(td::calls.begin(), td::calls.end(), "SetWindowSize 916x687"), 0);
 
-    // Larger than the monitor: the player's size, but its corner on the screen.
+    // Larger than the monitor: never opened at that size, and capped at the work area.
     td::reset();
-    vid_request = VidRequest{2560, 1920, true};
+    vid_request = VidRequest{16384, 16384, true};
     ASSERT_TRUE(vid_open());
-    const std::vector<std::string> expected = {"SetConfigFlags", "InitWindow", "SetWindowSize 2560x1920",
-                                               "SetWindowPosition 0,0", "ClearWindowState",
-                                               "LoadRenderTexture 1280x960", "SetWindowMonitor 0",
-                                               "HideCursor"};
-    EXPECT_EQ(td::calls, expected);
+    EXPECT_EQ(GetScreenWidth(), 1280) << "the window is first opened at the logical size";
+    const std::vector<std::string> capped = {"SetConfigFlags", "InitWindow", "SetWindowSize 1920x1000",
+                                             "SetWindowPosition 0,40", "ClearWindowState",
+                                             "LoadRenderTexture 1280x960", "SetWindowMonitor 0",
+                                             "HideCursor"};
+    EXPECT_EQ(td::calls, capped);
     vid_request = VidRequest{};
 }
 
@@ -259,6 +298,87 @@ INSTANTIATE_TEST_SUITE_P(Windows, Clicks,
                          ::testing::Values(ClickCase{1280, 960, 700, 500}, ClickCase{916, 687, 300, 600},
                                            ClickCase{1000, 700, 420, 222}, ClickCase{1920, 1080, 1500, 90}));
 
+struct BarCase {
+    int w, h;
+    float x, y;          // a point on a bar, in the window
+    float edge_x, edge_y; // where the cursor is held, on the logical screen: its first or last pixel
+};
+
+void PrintTo(const BarCase &c, std::ostream *os) { *os << c.w << "x" << c.h << " at " << c.x << "," << c.y; }
+
+class Bars : public WindowTest, public ::testing::WithParamInterface<BarCase> {
+protected:
+    static int bolts()
+    {
+        int n = 0;
+        for (int i = 1; i < MAX_ACTORS; i++) n += actors[i].active && actors[i].state == STATE_BOLT;
+        return n;
+    }
+    // The left button down for frames first..last, as raylib's poll reports it,
+    // each frame played by the game.
+    static void hold_left(int frames)
+    {
+        const int f = td::frame() + 1;
+        td::hold_button(MOUSE_LEFT_BUTTON, f, f + frames - 1);
+        for (int i = 0; i < frames + 1; i++) update_and_render();
+    }
+};
+
+TEST_P(Bars, APressOnABarIsNoPressAndTheCursorStaysAtThePicturesEdge)
+{
+    // At 1400 x 960 a click on the left bar struck at x = -40 and spent a charge.
+    const BarCase &c = GetParam();
+    td::window_size(c.w, c.h);
+    game_mode = 2;
+    b_charge = 4;
+    td::set_mouse(c.x, c.y);
+    update_and_render();
+    const Vector2 p = input_pointer();
+    EXPECT_FLOAT_EQ(p.x, c.edge_x);
+    EXPECT_FLOAT_EQ(p.y, c.edge_y);
+    EXPECT_FLOAT_EQ(td::draws_of(td::D_TEXTURE_V).back().pos.x, c.edge_x);
+    EXPECT_FLOAT_EQ(td::draws_of(td::D_TEXTURE_V).back().pos.y, c.edge_y);
+
+    // Pressed on the bar, then dragged onto the picture while held: no strike, no hold.
+    const int f = td::frame() + 1;
+    td::hold_button(MOUSE_LEFT_BUTTON, f, f + 5);
+    update_and_render();
+    EXPECT_FALSE(input_button_pressed(MOUSE_LEFT_BUTTON));
+    EXPECT_FALSE(input_button_down(MOUSE_LEFT_BUTTON));
+    td::set_mouse(c.w / 2.0f, c.h / 2.0f);
+    for (int i = 0; i < 6; i++) update_and_render();
+    EXPECT_FALSE(input_button_down(MOUSE_LEFT_BUTTON));
+    EXPECT_EQ(b_charge, 4);
+    EXPECT_EQ(bolts(), 0);
+
+    // Released, a press on the picture strikes as ever.
+    hold_left(3);
+    EXPECT_EQ(b_charge, 3);
+    EXPECT_EQ(bolts(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Bars,
+                         ::testing::Values(BarCase{1400, 960, 20, 300, 0, 300}, BarCase{1400, 960, 1390, 300, 1279, 300},
+                                           BarCase{1000, 700, 5, 100, 0, 100 * 960 / 700.0f},
+                                           BarCase{1000, 700, 990, 100, 1279, 100 * 960 / 700.0f},
+                                           BarCase{1280, 1100, 640, 10, 640, 0}, BarCase{1280, 1100, 640, 1090, 640, 959},
+                                           BarCase{1920, 1080, 100, 540, 0, 480}, BarCase{1920, 1080, 1800, 540, 1279, 480}));
+
+TEST_F(WindowTest, At1280x960ThePointerIsMappedAsTheRulesGiveItEvenOffTheWindow)
+{
+    // A drag that leaves the window goes on being reported past its edge.
+    game_mode = 2;
+    b_charge = 4;
+    td::set_mouse(-40, 1000);
+    update_and_render();
+    EXPECT_FLOAT_EQ(input_pointer().x, -40);
+    EXPECT_FLOAT_EQ(input_pointer().y, 1000);
+    const int f = td::frame() + 1;
+    td::hold_button(MOUSE_LEFT_BUTTON, f, f + 2);
+    update_and_render();
+    EXPECT_TRUE(input_button_pressed(MOUSE_LEFT_BUTTON));
+}
+
 TEST_F(WindowTest, F11GoesFullscreenAtTheMonitorsOwnModeAndBackToTheWindowBefore)
 {
     td::window_size(1000, 700);
@@ -291,19 +411,30 @@ TEST_F(WindowTest, AltEnterSwitchesTooButEnterAloneDoesNot)
     EXPECT_EQ(count_calls("ToggleFullscreen"), 2);
 }
 
-TEST_F(WindowTest, LeavingFullscreenWaitsUntilTheWindowHasTheMonitorsSize)
+TEST_F(WindowTest, LeavingFullscreenAtAnotherSizeThanTheMonitorsNeverAsksForAMode)
 {
-    press(KEY_F11);
-    // A window system that has not yet given the window the monitor's size: handing
-    // it to raylib now would make raylib ask for a mode of the smaller size.
-    td::window_size(1280, 960);
-    press(KEY_F11);
-    for (int i = 0; i < 3; i++) render_frame(2);
-    EXPECT_EQ(count_calls("ToggleFullscreen"), 0);
-    td::window_size(1920, 1080);
-    render_frame(2);
-    EXPECT_EQ(count_calls("ToggleFullscreen"), 2);
-    EXPECT_EQ(count_calls("SetWindowSize 1280x960"), 1);
+    // A window system that has not yet given the window the monitor's size, or an
+    // outside resize that holds it at another: a toggle now would ask the monitor
+    // for a mode of that size. Before, F11 and Alt+Enter then did nothing at all.
+    for (bool alt_enter : {false, true}) {
+        SCOPED_TRACE(alt_enter ? "Alt+Enter" : "F11");
+        td::window_size(1000, 700);
+        SetWindowPosition(50, 60);
+        render_frame(2);
+        press(KEY_F11);
+        td::window_size(1600, 900);
+        td::clear_records();
+        if (alt_enter) press(KEY_ENTER, KEY_LEFT_ALT);
+        else press(KEY_F11);
+        EXPECT_EQ(window_calls(), std::vector<std::string>{"glfwSetWindowMonitor windowed 50,60 1000x700"});
+        EXPECT_EQ(GetScreenWidth(), 1000);
+        EXPECT_EQ(GetScreenHeight(), 700);
+        // In the window again: the next F11 goes fullscreen as before.
+        td::clear_records();
+        press(KEY_F11);
+        EXPECT_EQ(window_calls(), std::vector<std::string>{"SetWindowMonitor 0"});
+        press(KEY_F11);
+    }
 }
 
 }  // namespace

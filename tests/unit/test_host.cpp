@@ -19,7 +19,7 @@ int frames_of_title_wait()
 // A scratch working directory for user.dat, left again when the test ends.
 class InTempDir {
 public:
-    InTempDir() : dir_(td::make_scratch_dir("vextorm-shell")), old_(std::filesystem::current_path())
+    InTempDir() : dir_(td::make_scratch_dir("vextorm-host")), old_(std::filesystem::current_path())
     {
         std::filesystem::current_path(dir_);
     }
