@@ -1,7 +1,7 @@
 // The page's touch layer (web/touch.js) hands the game what a mouse and keyboard
-// would: each call takes the path a real event takes, GLFW's callback into
-// raylib, so the input layer above reads it as it reads the mouse. Anything the
-// game never reads is dropped here, whoever called.
+// would: each call takes the path a real event takes (GLFW's callback into
+// raylib, or raylib's own for the wheel), so the input layer above reads it as it
+// reads the mouse. Anything the game never reads is dropped here, whoever called.
 #include <cmath>
 
 #include <GLFW/glfw3.h>
@@ -17,7 +17,6 @@ struct Callbacks {
     GLFWcursorposfun pointer = nullptr;
     GLFWmousebuttonfun button = nullptr;
     GLFWkeyfun key = nullptr;
-    GLFWscrollfun wheel = nullptr;
 };
 
 const Callbacks &callbacks()
@@ -32,8 +31,6 @@ const Callbacks &callbacks()
         glfwSetMouseButtonCallback(window, found.button);
         found.key = glfwSetKeyCallback(window, nullptr);
         glfwSetKeyCallback(window, found.key);
-        found.wheel = glfwSetScrollCallback(window, nullptr);
-        glfwSetScrollCallback(window, found.wheel);
         found.window = window;
     }
     return found;
@@ -49,6 +46,9 @@ bool game_key(int key)
 }  // namespace
 
 extern "C" {
+
+// raylib's, for the browser (web/raylib-web.patch).
+void VextormWheelStep(int step);
 
 // A point on the canvas, in its own pixels.
 EMSCRIPTEN_KEEPALIVE void vextorm_pointer(double x, double y)
@@ -74,13 +74,11 @@ EMSCRIPTEN_KEEPALIVE void vextorm_key(int key, int down)
     c.key(c.window, key, 0, down != 0 ? GLFW_PRESS : GLFW_RELEASE, 0);
 }
 
-// One whole wheel step: +1 zooms in, -1 out.
+// One whole wheel step: +1 zooms in, -1 out. A wheel's notch takes raylib's own
+// way (web/raylib-web.patch), which GLFW no longer has.
 EMSCRIPTEN_KEEPALIVE void vextorm_wheel(int step)
 {
-    const Callbacks &c = callbacks();
-    if (c.wheel == nullptr || (step != 1 && step != -1)) return;
-    // raylib's browser build takes a hundred of GLFW's steps for one of its own.
-    c.wheel(c.window, 0.0, 100.0 * step);
+    if (step == 1 || step == -1) VextormWheelStep(step);
 }
 
 // The drag's hand-off to the pan for the frame to come (input_pan).

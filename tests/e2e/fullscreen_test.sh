@@ -10,7 +10,7 @@ e2e_start_game
 [ "$E2E_WIN_W" -eq 1280 ] && [ "$E2E_WIN_H" -eq 960 ] || e2e_fail "window ${E2E_WIN_W}x${E2E_WIN_H} on a 1920x1080 screen"
 sleep 1
 e2e_hold_key F11
-sleep 1
+e2e_wait_size 1920 1080
 read -r x y w h <<<"$(e2e_geometry)"
 [ "$w" -eq 1920 ] && [ "$h" -eq 1080 ] && [ "$x" -eq 0 ] && [ "$y" -eq 0 ] ||
     e2e_fail "F11 gave ${w}x${h}+${x}+${y}, not the whole monitor"
@@ -22,22 +22,27 @@ e2e_shot "$E2E_TMP/full.png"
 e2e_bars_black "$E2E_TMP/full.png" || e2e_fail "no black bars beside the picture"
 e2e_strike_person fullscreen
 
+# On the right-hand bar, the pointer is beyond the window Alt+Enter gives back, as
+# it is under a walker there: the keys after must still reach the game.
+xdotool mousemove 1800 540
 xdotool keydown alt keydown Return
 sleep 0.15
 xdotool keyup Return keyup alt
-sleep 1
-read -r x y w h <<<"$(e2e_geometry)"
-[ "$w" -eq 1280 ] && [ "$h" -eq 960 ] || e2e_fail "Alt+Enter left fullscreen for ${w}x${h}, not the 1280x960 window"
+e2e_wait_size 1280 960 || {
+    read -r x y w h <<<"$(e2e_geometry)"
+    e2e_fail "Alt+Enter left fullscreen for ${w}x${h}, not the 1280x960 window"
+}
 
 # Fullscreen held at another size by an outside resize: F11 still brings the window back.
 e2e_hold_key F11
-sleep 1
+e2e_wait_size 1920 1080 || e2e_fail "F11 did not go fullscreen again"
 xdotool windowsize "$E2E_WID" 1000 700
-sleep 1
+e2e_wait_size 1000 700 || e2e_fail "the fullscreen window did not take 1000x700 from outside"
 e2e_hold_key F11
-sleep 1
-read -r x y w h <<<"$(e2e_geometry)"
-[ "$w" -eq 1280 ] && [ "$h" -eq 960 ] || e2e_fail "F11 on a fullscreen window resized from outside gave ${w}x${h}, not the 1280x960 window"
+e2e_wait_size 1280 960 || {
+    read -r x y w h <<<"$(e2e_geometry)"
+    e2e_fail "F11 on a fullscreen window resized from outside gave ${w}x${h}, not the 1280x960 window"
+}
 e2e_quit_expect_zero
 
 e2e_start_game -- --fullscreen

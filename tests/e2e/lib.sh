@@ -94,9 +94,36 @@ e2e_geometry() {
 
 e2e_alive() { kill -0 "$E2E_GAME_PID" 2>/dev/null; }
 
+# Without a window manager the keyboard follows the pointer, and a key reaches the
+# game only while the pointer is over its window: GLFW on X gives its window the
+# focus, wine does not. A pointer left outside, as under a walker beyond the
+# window's edge once fullscreen ends, is brought to the window's middle first.
+e2e_pointer_into_window() {
+    [ -n "$E2E_WID" ] || return 0
+    local x y w h
+    read -r x y w h <<<"$(e2e_geometry)"
+    xdotool getmouselocation --shell | awk -F= -v x="$x" -v y="$y" -v w="$w" -v h="$h" '
+        $1 == "X" { px = $2 } $1 == "Y" { py = $2 }
+        END { exit !(px >= x && px < x + w && py >= y && py < y + h) }' ||
+        xdotool mousemove $((x + w / 2)) $((y + h / 2))
+}
+
 # raylib only sees a key held across a frame: hold it well over one frame.
 e2e_hold_key() { # key [seconds]
+    e2e_pointer_into_window
     xdotool keydown "$1"; sleep "${2:-0.15}"; xdotool keyup "$1"
+}
+
+# Polls for the game window to take a size, for up to ten seconds; false when it
+# never does. Wine on a loaded machine can take seconds to hand a window over.
+e2e_wait_size() { # width height
+    local w h
+    for _ in $(seq 50); do
+        read -r _ _ w h <<<"$(e2e_geometry)"
+        [ "$w" -eq "$1" ] && [ "$h" -eq "$2" ] && return 0
+        sleep 0.2
+    done
+    return 1
 }
 e2e_click() { # button(1 left, 3 right) x y
     xdotool mousemove "$2" "$3"
@@ -144,14 +171,17 @@ e2e_diff() { # a.png b.png x y w h
         sed -E 's/.*\(([0-9.e-]+)\).*/\1/'
 }
 
-# Escape is raylib's exit key: the process must end by itself with status 0.
+# Escape is raylib's exit key: the process must end by itself with status 0. It is
+# held until the game is gone, so a slow frame cannot miss it.
 e2e_quit_expect_zero() {
-    xdotool keydown Escape; sleep 0.15; xdotool keyup Escape
-    local i rc
-    for i in $(seq 50); do
+    local rc
+    e2e_pointer_into_window
+    xdotool keydown Escape
+    for _ in $(seq 50); do
         e2e_alive || break
         sleep 0.1
     done
+    xdotool keyup Escape
     e2e_alive && e2e_fail "the game did not end on Escape"
     wait "$E2E_GAME_PID"; rc=$?
     E2E_GAME_PID=

@@ -8,7 +8,7 @@ e2e_start_game
 [ "$E2E_WIN_W" -eq 1280 ] && [ "$E2E_WIN_H" -eq 960 ] || e2e_fail "window ${E2E_WIN_W}x${E2E_WIN_H} on a screen that holds 1280x960"
 sleep 1
 xdotool windowsize "$E2E_WID" 1000 700
-sleep 1
+e2e_wait_size 1000 700
 read -r _ _ w h <<<"$(e2e_geometry)"
 [ "$w" -eq 1000 ] && [ "$h" -eq 700 ] || e2e_fail "the window did not take 1000x700 (${w}x${h})"
 e2e_reach_play
