@@ -116,6 +116,16 @@
     say(text, "Play again");
   }
 
+  // A page opened from disk cannot fetch the game's files: the browser refuses them.
+  const SERVE = "Serve this directory with a web server and open the address it gives, for " +
+                "instance with bash scripts/web.sh, which builds the game and serves it.";
+  if (location.protocol === "file:") {
+    set_state("no-server");
+    say("Vextorm cannot start from a file opened on disk: a browser loads the game's own " +
+        "files only from a web server. " + SERVE);
+    return;
+  }
+
   if (!webgl_available()) {
     set_state("no-webgl");
     say("Vextorm needs WebGL, which this browser has turned off or does not offer. " +
@@ -123,17 +133,38 @@
     return;
   }
 
+  // Any failure while the files load (a refused or missing file, a network error) is
+  // said on the page, not only in the console.
+  function load_failed(what) {
+    if (body.dataset.state !== "loading") return;
+    stopped("Vextorm could not be loaded: " + what + ". " + SERVE);
+  }
+  window.addEventListener("error", (e) => load_failed(e.message || "an error"));
+  window.addEventListener("unhandledrejection", (e) => load_failed(String(e.reason)));
+
+  // The label gives the whole download as the server sends it (compressed or not),
+  // from the sizes it answers for the game's files; without them, no size.
+  const GAME_FILES = ["vextorm.js", "vextorm.wasm", "vextorm.data"];
+  Promise.all(GAME_FILES.map((name) => fetch(name, {method: "HEAD", cache: "no-store"}).then((r) => {
+    if (!r.ok) throw new Error(name + " is not there (" + r.status + " " + r.statusText + ")");
+    return Number(r.headers.get("Content-Length"));
+  }, () => {
+    throw new Error(name + " could not be fetched");
+  }))).then((sizes) => {
+    if (sizes.every((n) => n > 0)) {
+      status.textContent = "Loading… " + Math.round(sizes.reduce((a, b) => a + b) / 1024) + " KB";
+    }
+  }, (e) => load_failed(e.message));
+
   window.Module = {
     canvas: canvas,
     // Standard output carries one line per scoring hit; the log goes to the console's warnings.
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
+    // The bar follows the data's download, three quarters of the whole.
     setStatus: (text) => {
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
-      if (m && Number(m[2]) > 0) {
-        progress(Number(m[1]) / Number(m[2]));
-        status.textContent = "Loading… " + Math.round(Number(m[2]) / 1024) + " KB";
-      }
+      if (m && Number(m[2]) > 0) progress(Number(m[1]) / Number(m[2]));
     },
     onRuntimeInitialized: () => {
       progress(1);

@@ -12,46 +12,24 @@
 
   // ------------------------------------------------------------ storage
   // The one place replays are stored and read: a database of this page's own,
-  // keys "best" and "last", each {bytes, score, name}. Point these two at another
-  // store and nothing else changes.
+  // keys "best" and "last", each {bytes, score, name}, through the storage's bound
+  // (web/storage.js): a store the browser refuses or keeps waiting gives up within
+  // 2 s, with one console line. Point these two at another store and nothing else
+  // changes.
   const DB_NAME = "vextorm-replays";
   const STORE = "replays";
 
-  function open_db() {
-    return new Promise((ok, no) => {
-      if (typeof indexedDB === "undefined") return no(new Error("no IndexedDB"));
-      const request = indexedDB.open(DB_NAME, 1);
-      request.onupgradeneeded = () => request.result.createObjectStore(STORE);
-      request.onsuccess = () => ok(request.result);
-      request.onerror = () => no(request.error);
-    });
+  function replay_store(key, value) {
+    return Module.vextorm_put(DB_NAME, STORE, key, value);
   }
 
-  async function replay_store(key, value) {
-    const db = await open_db();
-    try {
-      await new Promise((ok, no) => {
-        const t = db.transaction(STORE, "readwrite");
-        t.objectStore(STORE).put(value, key);
-        t.oncomplete = ok;
-        t.onerror = () => no(t.error);
-      });
-    } finally {
-      db.close();
-    }
+  // {ok, value}: ok false when it could not be read, value null when none is kept.
+  function replay_read(key) {
+    return Module.vextorm_get(DB_NAME, STORE, key);
   }
 
   async function replay_load(key) {
-    const db = await open_db();
-    try {
-      return await new Promise((ok, no) => {
-        const r = db.transaction(STORE).objectStore(STORE).get(key);
-        r.onsuccess = () => ok(r.result || null);
-        r.onerror = () => no(r.error);
-      });
-    } finally {
-      db.close();
-    }
+    return (await replay_read(key)).value;
   }
 
   // ------------------------------------------------------------ the bar
@@ -106,12 +84,13 @@
     const kept = { bytes: bytes, score: score, name: file_name(score) };
     Module.vextorm_last_replay = kept;
     offer_download(bytes, kept.name);
+    // Each step has said why when it failed; a best that could not be read is not
+    // written over.
     (async () => {
-      await replay_store("last", kept);
-      if (!whole) return;
-      const best = await replay_load("best");
-      if (!best || score > best.score) await replay_store("best", kept);
-    })().catch((e) => console.warn("vextorm: the replay could not be stored: " + e));
+      if (!(await replay_store("last", kept)) || !whole) return;
+      const best = await replay_read("best");
+      if (best.ok && (!best.value || score > best.value.score)) await replay_store("best", kept);
+    })();
   };
 
   Module.vextorm_replay_watched = (line) => {

@@ -3,17 +3,22 @@
 
     serve.py DIR [--port N]
 
-Every file is read once at start and sent gzip-compressed to a browser that accepts
-it, with its ETag, so a reload with a warm cache only revalidates. The first line on
-standard output is the address to open; --port 0 (the default) takes a free port,
-and a busy port falls back to a free one.
+Every regular file at the top of DIR (no dotfiles, no symbolic links, nothing in a
+subdirectory) is read once at start and sent gzip-compressed to a browser that
+accepts it, with its ETag, so a reload with a warm cache only revalidates. The first
+line on standard output is the address to open. --port 0 (the default) takes any
+free port; a port given that is busy is refused with one line on standard error and
+status 1, since another port is another origin, with a record of its own. A
+connection that sends nothing for a few seconds is closed.
 """
 import argparse
+import errno
 import gzip
 import hashlib
 import http.server
 import mimetypes
 import os
+import stat
 import sys
 
 TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
@@ -21,11 +26,16 @@ TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=u
          ".data": "application/octet-stream"}
 
 
+# Seconds a connection may stay silent, whether it sent part of a request or none.
+IDLE_SECONDS = 5
+
+
 def load(root):
     files = {}
     for name in sorted(os.listdir(root)):
         path = os.path.join(root, name)
-        if not os.path.isfile(path):
+        # Only what the build wrote there: a link may lead anywhere, a dotfile is private.
+        if name.startswith(".") or not stat.S_ISREG(os.lstat(path).st_mode):
             continue
         with open(path, "rb") as f:
             raw = f.read()
@@ -42,6 +52,7 @@ def load(root):
 class Handler(http.server.BaseHTTPRequestHandler):
     files = {}
     protocol_version = "HTTP/1.1"
+    timeout = IDLE_SECONDS
 
     def do_GET(self):
         self.send(True)
@@ -81,6 +92,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    request_queue_size = 128
+
+    def handle_error(self, request, client_address):
+        # A browser that goes away mid-answer is no fault of the server's.
+        if not isinstance(sys.exc_info()[1], (ConnectionError, TimeoutError)):
+            super().handle_error(request, client_address)
+
+
 def main():
     parser = argparse.ArgumentParser(description="Serve the web build on 127.0.0.1.")
     parser.add_argument("dir")
@@ -90,10 +111,12 @@ def main():
         sys.exit("serve.py: no index.html in %s (build it with: bash scripts/web.sh)" % args.dir)
     Handler.files = load(args.dir)
     try:
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
-    except OSError:
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
+        server = Server(("127.0.0.1", args.port), Handler)
+    except OSError as e:
+        if e.errno != errno.EADDRINUSE:
+            raise
+        sys.exit("serve.py: port %d is in use; choose another with --port N (VEXTORM_WEB_PORT=N for "
+                 "scripts/web.sh; 0 takes any free port)" % args.port)
     print("http://127.0.0.1:%d/" % server.server_address[1], flush=True)
     try:
         server.serve_forever()

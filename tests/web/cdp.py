@@ -105,6 +105,8 @@ class Browser:
         self._cond = threading.Condition()
         self.events = queue.Queue()
         self.console = []          # the page's console lines, in order
+        self._trace = None         # trace events while trace() collects them
+        self._traced = threading.Event()
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
         self.session = None
@@ -144,6 +146,13 @@ class Browser:
                     self._event(msg)
 
     def _event(self, msg):
+        if msg.get("method") == "Tracing.dataCollected":
+            if self._trace is not None:
+                self._trace.extend(msg["params"]["value"])
+            return
+        if msg.get("method") == "Tracing.tracingComplete":
+            self._traced.set()
+            return
         if msg.get("method") == "Runtime.consoleAPICalled":
             p = msg["params"]
             text = " ".join(str(a.get("value", a.get("description", ""))) for a in p.get("args", []))
@@ -214,6 +223,23 @@ class Browser:
             f.write(base64.b64decode(data))
         return path
 
+    def trace(self, seconds, categories=("disabled-by-default-devtools.timeline.frame",), mark=None):
+        """Chromium's trace events over the next `seconds`, and what `mark()` returned
+        just after the trace began and just before it ended."""
+        self._trace, self._traced = [], threading.Event()
+        self.call("Tracing.start", transferMode="ReportEvents",
+                  traceConfig={"includedCategories": list(categories) + ["__metadata"]})
+        marks = []
+        try:
+            marks.append(mark() if mark else time.monotonic())
+            time.sleep(seconds)
+            marks.append(mark() if mark else time.monotonic())
+        finally:
+            self.call("Tracing.end")
+            check(self._traced.wait(60), "the trace did not end within 60 s")
+        events, self._trace = self._trace, None
+        return events, marks
+
     # ---------------------------------------------------------------- input, held across frames
     def move(self, x, y):
         self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
@@ -281,3 +307,16 @@ class Browser:
         # Without the session bus and the crash reporter's complaints, which are always there.
         kept = [l for l in self._stderr.read().splitlines() if b"dbus" not in l and b"crashpad" not in l]
         return b"\n".join(kept[-lines:]).decode(errors="replace")
+
+
+def presented_frames(events):
+    """Frames of the page that reached the screen with its main thread's new picture,
+    from a trace of devtools.timeline.frame: the renderer's PipelineReporter of each
+    frame presented whole, as the DevTools screencast sees them but at little cost
+    (the screencast's copies slow a page paced by the display)."""
+    renderers = {e["pid"] for e in events if e.get("ph") == "M" and e.get("name") == "process_name"
+                 and e.get("args", {}).get("name") == "Renderer"}
+    return sum(1 for e in events if e.get("name") == "PipelineReporter" and e.get("ph") == "b"
+               and e["pid"] in renderers
+               and e.get("args", {}).get("frame_reporter", {}).get("state") == "STATE_PRESENTED_ALL"
+               and "frame_type" not in e["args"]["frame_reporter"])

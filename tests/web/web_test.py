@@ -3,7 +3,7 @@
 protocol (cdp.py), checked against the desktop build and the generated pictures with
 the same image measures as the desktop end-to-end tests (tests/e2e/lib.sh).
 
-    web_test.py page|no_webgl|powers|round|replays
+    web_test.py page|no_webgl|powers|round|frames|shown|storage|input|loading|replays
 
 Needs VEXTORM_GAME_DIR (the native game directory) and VEXTORM_BUILD_DIR (the build
 directory, whose web/site the web build wrote; bash scripts/web.sh --build).
@@ -16,8 +16,9 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 
-from cdp import Browser, Failure, Server, check, log
+from cdp import Browser, Failure, Server, check, log, presented_frames
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LIB = os.path.join(HERE, "..", "e2e", "lib.sh")
@@ -160,11 +161,31 @@ def canvas_rect(b):
                 " return [r.left, r.top, r.width, r.height]; })()")
 
 
+def game(b, name):
+    """One of what the game publishes each frame (Module.vextorm), None before the first."""
+    return b.js("window.Module && Module.vextorm ? Module.vextorm.%s : null" % name)
+
+
+def wait_frames(b, count, timeout=60):
+    """Until the game has drawn `count` more frames: the game's own time, whatever the
+    machine's rate (the browser build runs slower than 60 a second on a small one)."""
+    start = game(b, "frame") or 0
+    b.wait_for("Module.vextorm && Module.vextorm.frame >= %d" % (start + count), timeout,
+               "the game did not draw %d frames" % count)
+
+
+def wait_mode(b, mode, timeout=60, text=None):
+    b.wait_for("Module.vextorm && Module.vextorm.game_mode === %d" % mode, timeout,
+               text or "the game did not reach mode %d" % mode)
+
+
 def enter_play(b):
     b.click(640, 480)
-    time.sleep(1.5)
+    wait_mode(b, 1)
+    wait_frames(b, 10)
     b.click(640, 480)
-    time.sleep(1.2)
+    wait_mode(b, 2)
+    wait_frames(b, 30)
 
 
 def test_page(tmp):
@@ -317,9 +338,9 @@ def test_no_webgl(tmp):
 def test_powers(tmp):
     with Session(tmp) as (b, url):
         b.open(url)
-        time.sleep(3)
+        wait_frames(b, 60)
         enter_play(b)
-        time.sleep(2)  # the charges refill behind the title: six strikes by now
+        wait_frames(b, 120)  # the charges refill behind the title: six strikes by now
         b.move(640, 700)
         time.sleep(0.1)
         # The shots first, the measures after: the bolt fades within a second.
@@ -393,7 +414,9 @@ IDB_RECORD = """(async () => {
     const r = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/vextorm/user.dat');
     r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
   db.close();
-  return entry ? Array.from(entry.contents) : null;
+  // Unsigned whatever the view: earlier builds stored a signed one (Int8Array).
+  const c = entry && entry.contents;
+  return c ? Array.from(new Uint8Array(c.buffer, c.byteOffset, c.byteLength)) : null;
 })()"""
 
 
@@ -429,28 +452,30 @@ def round_and_restart(tmp, server):
             t.oncomplete = ok; t.onerror = () => no(t.error); });
           db.close(); return true; })()""", await_promise=True)
         b.open(url)
-        time.sleep(2)
+        wait_frames(b, 60)
         enter_play(b)
         started = time.monotonic()
         for x in (300, 500, 700, 900):
             b.click(x, 540)
             time.sleep(0.3)
         poll = os.path.join(tmp, "poll.png")
-        while not summary_showing(b, poll):
+        # Four minutes of the game's frames: on two cores at 20 a second, twelve minutes.
+        while not (game(b, "game_over") and summary_showing(b, poll)):
             check(b.js("document.body.dataset.state") == "running", "the game stopped during the round")
-            check(time.monotonic() - started < 900, "no summary screen within 15 minutes")
+            check(time.monotonic() - started < 1800, "no summary screen within 30 minutes")
             time.sleep(5)
-        log("summary after %.0f s of play" % (time.monotonic() - started))
+        log("summary after %.0f s of play, %d frames" % (time.monotonic() - started, game(b, "frame")))
 
         b.key("space")
-        time.sleep(1)
+        wait_frames(b, 30)
         initials = b.frame(os.path.join(tmp, "initials.png"))
         share = num("e2e_colour_share", initials, 300, 340, 680, 80, 255, 203, 0, "12%")
         check(share < 0.02, "the summary is still up after Space")
         yellow = num("e2e_colour_share", initials, 340, 330, 600, 200, 253, 249, 0, "12%")
         check(yellow > 0.005, "no initials places on the screen")
         b.type("abc")
-        time.sleep(3)  # the two-second pause, then the record is written and the next title begins
+        # The two-second pause in frames, then the record is written and the next title begins.
+        wait_frames(b, 180)
         stored = b.js(IDB_RECORD, await_promise=True)
         log("stored in IndexedDB: %s" % stored)
         check(stored and len(stored) == 7, "no 7-byte record in IndexedDB: %s" % stored)
@@ -465,7 +490,7 @@ def round_and_restart(tmp, server):
         b.open(url)
         again = b.js(IDB_RECORD, await_promise=True)
         check(again == stored, "after a restart IndexedDB holds %s, not %s" % (again, stored))
-        time.sleep(2)
+        wait_frames(b, 120)
         title = b.frame(os.path.join(tmp, "next-title.png"))
     web_line, desktop_line = orange_profile(title), orange_profile(desktop)
     check(sum(web_line) > 1280 * 5, "no orange ticker text on the title after the restart")
@@ -479,6 +504,489 @@ def round_and_restart(tmp, server):
           "(%.2f against the same record, %.2f against the built-in one)" % (same, other))
     print("web round: summary, initials ABC and score %d stored in IndexedDB, shown on the title after a restart"
           % score)
+
+
+# ---------------------------------------------------------------------- frames
+# Before the page's script: each game frame published (Module.vextorm.frame) is
+# noted with the animation frame it came in, if any. An animation frame's turn runs
+# from its callbacks (and the microtasks after them, where the game resumes) to the
+# next task; a frame published anywhere else was drawn between two of the page's
+# redraws. __frames.rate(s) counts game frames and animation frames over s seconds.
+FRAME_PROBE = """(() => {
+  const p = window.__frames = {inside: 0, outside: 0, doubled: 0, animation: 0, turn: null, seen: null};
+  const raf = window.requestAnimationFrame.bind(window);
+  const tick = () => { p.animation++; raf(tick); };
+  raf(tick);
+  window.__real_raf = raf;
+  window.requestAnimationFrame = (cb) => raf((t) => {
+    p.turn = t;
+    setTimeout(() => { if (p.turn === t) p.turn = null; });
+    cb(t);
+  });
+  const state = {};
+  Object.defineProperty(state, 'frame', {enumerable: true, get() { return p.frame; }, set(n) {
+    p.frame = n;
+    if (p.turn === null) { p.outside++; return; }
+    p.inside++;
+    if (p.seen === p.turn) p.doubled++;
+    p.seen = p.turn;
+  }});
+  // The page's script makes Module; the game adds what it publishes to Module.vextorm.
+  Object.defineProperty(window, 'Module', {configurable: true, set(m) {
+    Object.defineProperty(window, 'Module', {value: m, writable: true, configurable: true});
+    m.vextorm = state;
+  }});
+  p.rate = (s) => new Promise((done) => {
+    const f0 = p.frame, a0 = p.animation, t0 = performance.now();
+    setTimeout(() => { const dt = (performance.now() - t0) / 1000;
+      done({game: (p.frame - f0) / dt, animation: (p.animation - a0) / dt}); }, s * 1000);
+  });
+})()"""
+
+# Before the page's script: requestAnimationFrame as a display of `hz` would run it,
+# from timers, as Chromium cannot be given a faster display.
+FAST_DISPLAY = """(() => {
+  const step = 1000 / %f, start = performance.now();
+  let queue = [], k = 0, armed = false;
+  const tick = () => {
+    armed = false;
+    const t = start + k * step, q = queue;
+    queue = [];
+    for (const cb of q) cb(t);
+  };
+  window.requestAnimationFrame = (cb) => {
+    queue.push(cb);
+    if (!armed) {
+      armed = true;
+      k = Math.max(k + 1, Math.ceil((performance.now() - start) / step));
+      setTimeout(tick, Math.max(0, start + k * step - performance.now()));
+    }
+    return k;
+  };
+})()"""
+
+
+def frame_rates(b, seconds=4):
+    return b.js("__frames.rate(%f)" % seconds, await_promise=True)
+
+
+def test_frames(tmp):
+    """Every frame the game draws is drawn in an animation frame, one at most in each,
+    so the page presents it; 60 game frames a second however fast the display runs."""
+    server = Server(SITE)
+    try:
+        with Session(tmp, server=server) as (b, url):
+            b.call("Page.addScriptToEvaluateOnNewDocument", source=FRAME_PROBE)
+            b.open(url)
+            wait_frames(b, 30)
+            b.js("Object.assign(__frames, {inside: 0, outside: 0, doubled: 0})")
+            rate = frame_rates(b)
+            p = b.js("__frames")
+            log("display's own rate: %.1f game frames a second, %.1f animation frames; %d game frames in an "
+                "animation frame, %d between two, %d in one already drawn" % (
+                    rate["game"], rate["animation"], p["inside"], p["outside"], p["doubled"]))
+            check(p["inside"] + p["outside"] > 20, "too few game frames to judge: %s" % p)
+            check(p["outside"] == 0, "%d of %d game frames were drawn between two animation frames, never "
+                  "shown" % (p["outside"], p["inside"] + p["outside"]))
+            check(p["doubled"] == 0, "%d animation frames had two game frames drawn" % p["doubled"])
+            # The machine draws 60 when the page's own animation frames keep to 60.
+            draws_60 = rate["animation"] >= 59
+            check(rate["game"] <= 63, "%.1f game frames a second on a 60 Hz display" % rate["game"])
+            if draws_60:
+                check(rate["game"] >= 57, "%.1f game frames a second where the machine draws 60" % rate["game"])
+            else:
+                log("the machine drew %.1f animation frames a second, not 60: the lower bound is not judged"
+                    % rate["animation"])
+                check(rate["game"] >= 0.9 * rate["animation"], "the game took %.1f of %.1f animation frames a "
+                      "second" % (rate["game"], rate["animation"]))
+
+            rates = {}
+            for hz in (144, 120):
+                script = b.call("Page.addScriptToEvaluateOnNewDocument", source=FAST_DISPLAY % hz)["identifier"]
+                b.open(url)
+                wait_frames(b, 30)
+                rates[hz] = frame_rates(b)["game"]
+                b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+                log("a %d Hz display: %.1f game frames a second" % (hz, rates[hz]))
+        with Session(tmp, profile=os.path.join(tmp, "unthrottled"), server=server,
+                     extra_args=["--disable-frame-rate-limit", "--disable-gpu-vsync"]) as (b, url):
+            b.call("Page.addScriptToEvaluateOnNewDocument", source=FRAME_PROBE)
+            b.open(url)
+            wait_frames(b, 30)
+            rate = frame_rates(b)
+            rates["unthrottled"] = rate["game"]
+            log("unthrottled: %.1f game frames a second, %.1f animation frames" % (rate["game"], rate["animation"]))
+    finally:
+        server.close()
+    for display, fps in rates.items():
+        check(fps <= 63, "%.1f game frames a second at %s" % (fps, display))
+        if draws_60:
+            check(fps >= 57, "%.1f game frames a second at %s where the machine draws 60" % (fps, display))
+    print("web frames: every game frame drawn in its own animation frame; game frames a second %s" %
+          ", ".join("%s %.1f" % kv for kv in rates.items()))
+
+
+SKIPPED = 77
+
+
+def test_shown(tmp):
+    """Shown frames against drawn ones in play, at light load."""
+    cores = os.cpu_count() or 1
+    free = cores - os.getloadavg()[0]
+    if cores < 6 or free < 4:
+        print("web shown: skipped: it needs a machine of at least 6 cores with 4 of them free; this one has %d, "
+              "%.1f free (load %.1f)" % (cores, free, os.getloadavg()[0]))
+        return SKIPPED
+    with Session(tmp, keep_frames=False) as (b, url):
+        b.open(url)
+        wait_frames(b, 30)
+        enter_play(b)
+        for x in (380, 760):
+            b.click(x, 400, button="right")
+            wait_frames(b, 5)
+        b.move(640, 600)
+        wait_frames(b, 20)
+        # Drawn frames from the game's counter, shown ones from the trace, over one span.
+        events, marks = b.trace(5, mark=lambda: (game(b, "frame"), time.monotonic()))
+        span = marks[1][1] - marks[0][1]
+        drawn = (marks[1][0] - marks[0][0]) / span
+        shown = presented_frames(events) / span
+    log("in play at load %.1f of %d cores: %.1f frames drawn a second, %.1f shown" % (
+        os.getloadavg()[0], cores, drawn, shown))
+    check(drawn > 30, "only %.1f frames drawn a second at light load" % drawn)
+    check(abs(shown - drawn) <= 0.05 * drawn, "%.1f frames shown a second of %.1f drawn" % (shown, drawn))
+    print("web shown: %.1f of %.1f frames a second shown in play" % (shown, drawn))
+
+
+# ---------------------------------------------------------------------- storage
+# The bounded storage function, called in the page as the game calls it, on a
+# directory of its own while the game plays on. Each case: what it does first,
+# whether loading and storing should succeed, and what must be in IndexedDB after.
+STORAGE = r"""(async (setup, reading, dir) => {
+  const seed = async (name, version, entry) => {
+    const db = await new Promise((ok, no) => { const r = indexedDB.open(name, version);
+      r.onupgradeneeded = () => { if (!r.result.objectStoreNames.contains('FILE_DATA'))
+        r.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', {unique: false}); };
+      r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
+    if (entry) await new Promise((ok, no) => { const t = db.transaction('FILE_DATA', 'readwrite');
+      t.objectStore('FILE_DATA').put(entry.value, entry.key); t.oncomplete = ok; t.onerror = () => no(t.error); });
+    db.close();
+  };
+  const frame = Module.vextorm.frame;
+  await eval(setup)(seed, dir);
+  const t0 = performance.now();
+  const ok = await Module.vextorm_sync(dir, reading);
+  const took = performance.now() - t0;
+  const file = FS.analyzePath(dir + '/user.dat').exists ? Array.from(FS.readFile(dir + '/user.dat')) : null;
+  return {ok, took, file, frames: Module.vextorm.frame - frame};
+})(%s, %s, %s)"""
+
+STORED = """(async (dir) => {
+  const db = await new Promise((ok, no) => { const r = indexedDB.open(dir);
+    r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
+  if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); return null; }
+  const e = await new Promise((ok, no) => { const r = db.transaction('FILE_DATA').objectStore('FILE_DATA')
+    .get(dir + '/user.dat'); r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
+  db.close();
+  return e ? Array.from(new Uint8Array(e.contents.buffer, e.contents.byteOffset, e.contents.byteLength)) : null;
+})(%s)"""
+
+RECORD = [65, 66, 67, 0, 1, 0x86, 0xA0]          # ABC, 100000
+SIGNED = [81, 81, 81, -1, -2, -3, -4]             # as an earlier build stored it
+WRITE = "(seed, dir) => { FS.mkdirTree(dir); FS.writeFile(dir + '/user.dat', new Uint8Array(%s)); }"
+# The next put on any store fails, once, as `how` says.
+BREAK_PUT = ("(seed, dir) => { FS.writeFile(dir + '/user.dat', new Uint8Array([9, 9, 9]));"
+             " const put = IDBObjectStore.prototype.put;"
+             " IDBObjectStore.prototype.put = function (...a) { IDBObjectStore.prototype.put = put; %s }; }")
+ENTRY = ("(seed, dir) => seed(dir, 21, {key: dir + '/user.dat', value: {timestamp: %s, mode: 33206,"
+         " contents: new %s(%s)}})")
+STORAGE_CASES = [
+    # name, directory's suffix, setup, reading, succeeds, in IndexedDB after (None: not looked at)
+    # A quota of a byte, first: Chromium lets a few bytes through, not 100 kB that do not
+    # compress, and only before the page's first write.
+    ("quota", "-quota", "(seed, dir) => { const a = new Uint8Array(100000); for (let i = 0; i < a.length;"
+                        " i += 65536) crypto.getRandomValues(a.subarray(i, i + 65536)); FS.mkdirTree(dir);"
+                        " FS.writeFile(dir + '/user.dat', a); }", False, False, None),
+    ("saved", "", WRITE % RECORD, False, True, RECORD),
+    ("read back", "", "(seed, dir) => FS.unlink(dir + '/user.dat')", True, True, None),
+    ("abort", "", BREAK_PUT % "const r = put.apply(this, a); this.transaction.abort(); return r;", False, False,
+     RECORD),
+    ("exception", "", BREAK_PUT % "throw new TypeError('a broken store');", False, False, RECORD),
+    ("timestamp a number", "", ENTRY % ("12345", "Uint8Array", RECORD), True, True, None),
+    ("stored signed", "", ENTRY % ("new Date()", "Int8Array", SIGNED), True, True, None),
+    ("database deleted", "", "(seed, dir) => new Promise((ok, no) => { FS.writeFile(dir + '/user.dat', new "
+                             "Uint8Array(%s)); const r = indexedDB.deleteDatabase(dir); r.onsuccess = ok;"
+                             " r.onerror = no; r.onblocked = () => no(new Error('blocked')); })" % RECORD,
+     False, True, RECORD),
+    ("open blocked", "-blocked", "(seed, dir) => new Promise((ok) => { const r = indexedDB.open(dir, 1);"
+                                 " r.onsuccess = () => { window.__blocker = r.result; ok(); }; })", True, False, None),
+    ("store after a failed read", "-blocked", WRITE % RECORD, False, False, None),
+    ("newer database", "-newer", "(seed, dir) => seed(dir, 22, null)", True, False, None),
+]
+
+
+# A replay the game hands over (Module.vextorm_replay_kept, as at a round's end)
+# after `setup`: the page stores it on its own, through the same bound. Returns the
+# console lines said meanwhile (ms after the hand-over, text), when the page's "last"
+# first held it, the longest a read of "last" took (a read still waiting after 3 s
+# counts as 3 s), and the frames drawn meanwhile.
+REPLAY_KEEP = r"""(async (setup, fill) => {
+  const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+  await eval(setup)();
+  const bytes = new Uint8Array(100000);
+  if (fill === null) for (let i = 0; i < bytes.length; i += 65536) crypto.getRandomValues(bytes.subarray(i, i + 65536));
+  else bytes.fill(fill);
+  const said = [], warn = console.warn, frame = Module.vextorm.frame, t0 = performance.now();
+  console.warn = (...a) => { said.push([performance.now() - t0, String(a[0])]); warn.apply(console, a); };
+  let stored = null, longest = 0;
+  try {
+    Module.vextorm_replay_kept(bytes, 1000, true);
+    while (performance.now() - t0 < 4000 && !said.length) {
+      const t = performance.now();
+      const last = await Promise.race([Module.vextorm_replays.load('last'), sleep(3000)]);
+      longest = Math.max(longest, performance.now() - t);
+      if (last && last.bytes.length === bytes.length && last.bytes.every((x, i) => x === bytes[i])) {
+        stored = performance.now() - t0;
+        break;
+      }
+      await sleep(50);
+    }
+  } finally {
+    console.warn = warn;
+  }
+  return {said, stored, longest, frames: Module.vextorm.frame - frame};
+})(%s, %s)"""
+
+# What the page's "last" replay is filled with now (null: none, or not read in 3 s).
+REPLAY_LAST = """Promise.race([Module.vextorm_replays.load('last'), new Promise((ok) => setTimeout(ok, 3000))])
+  .then((r) => r ? r.bytes[0] : null)"""
+
+REPLAY_CASES = [
+    # name, setup, what it is filled with (None: random bytes), stored, "last" after
+    # (None: not looked at). The quota's comes with the record's, before any write.
+    ("replay over the quota", "() => {}", None, False, None),
+    ("replay stored", "() => {}", 1, True, 1),
+    ("replay aborted", "() => { const put = IDBObjectStore.prototype.put; IDBObjectStore.prototype.put ="
+                       " function (...a) { IDBObjectStore.prototype.put = put; const r = put.apply(this, a);"
+                       " this.transaction.abort(); return r; }; }", 2, False, 1),
+    # Another tab's connection that never yields, and a deletion waiting on it (once
+    # every other connection has been asked to close): every open of the replays'
+    # database waits behind them.
+    ("replay open blocked", "() => new Promise((ok) => { const r = indexedDB.open('vextorm-replays', 1);"
+                            " r.onupgradeneeded = () => r.result.createObjectStore('replays');"
+                            " r.onsuccess = () => { window.__blocker = r.result;"
+                            " const d = indexedDB.deleteDatabase('vextorm-replays');"
+                            " window.__deleted = new Promise((k) => { d.onsuccess = k; d.onerror = k; });"
+                            " d.onblocked = ok; }; })",
+     3, False, None),
+    ("replay after the other tab closed", "async () => { window.__blocker.close(); await window.__deleted; }", 4,
+     True, 4),
+]
+
+
+# Another tab's long write to the record's database holds the start's read past the
+# bound; the game saves meanwhile. When the write ends, the read the call gave up on
+# must not land over what the game saved.
+LATE_READ = r"""(async (dir, record) => {
+  const db = await new Promise((ok, no) => { const r = indexedDB.open(dir, 21);
+    r.onupgradeneeded = () => r.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');
+    r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
+  const tx = db.transaction('FILE_DATA', 'readwrite');
+  const store = tx.objectStore('FILE_DATA');
+  store.put({timestamp: new Date(), mode: 33206, contents: new Uint8Array(record)}, dir + '/user.dat');
+  const until = performance.now() + 3000;
+  const spin = () => { if (performance.now() < until) store.get(dir + '/user.dat').onsuccess = spin; };
+  spin();
+  const written = new Promise((ok) => { tx.oncomplete = ok; tx.onabort = ok; });
+  const ok = await Module.vextorm_sync(dir, true);
+  FS.writeFile(dir + '/user.dat', new Uint8Array([7, 7, 7]));
+  await written;
+  db.close();
+  await new Promise((ok) => setTimeout(ok, 500));
+  return {ok, file: Array.from(FS.readFile(dir + '/user.dat'))};
+})(%s, %s)"""
+
+
+def record_case(b, base, case):
+    name, suffix, setup, reading, succeeds, after = case
+    lines = len(b.console)
+    r = b.js(STORAGE % (json.dumps(setup), json.dumps(reading), json.dumps(base + suffix)), await_promise=True)
+    said = [t for kind, t in b.console[lines:] if t.startswith("vextorm:")]
+    log("%-33s %s in %4.0f ms, %d frames drawn meanwhile, file %s; said %s" % (
+        name, "ok" if r["ok"] else "failed", r["took"], r["frames"],
+        r["file"] if r["file"] is None or len(r["file"]) < 10 else "of %d bytes" % len(r["file"]), said))
+    check(r["ok"] == succeeds, "%s: the call %s" % (name, "failed" if succeeds else "succeeded"))
+    check(r["took"] < 2500, "%s: the call took %.0f ms" % (name, r["took"]))
+    check(len(said) == (0 if succeeds else 1), "%s: said %s" % (name, said))
+    if after is not None or name == "quota":
+        stored = b.js(STORED % json.dumps(base + suffix), await_promise=True)
+        check(stored == after, "%s: IndexedDB holds %s, not %s" % (name, stored, after))
+    if name in ("read back", "timestamp a number"):
+        check(r["file"] == RECORD, "%s: read back %s, not %s" % (name, r["file"], RECORD))
+    if name == "stored signed":
+        check(r["file"] == [x & 0xFF for x in SIGNED], "%s: read back %s" % (name, r["file"]))
+    if name == "open blocked":
+        # The game is not the caller here, and drew on while the call waited.
+        check(r["frames"] > 0, "no frame drawn in the %.0f ms the call waited" % r["took"])
+
+
+def replay_case(b, case):
+    name, setup, fill, succeeds, after = case
+    r = b.js(REPLAY_KEEP % (json.dumps(setup), json.dumps(fill)), await_promise=True)
+    log("%-33s %s, a read of it at most %4.0f ms, %d frames drawn meanwhile; said %s" % (
+        name, "held after %.0f ms" % r["stored"] if r["stored"] is not None else "not held", r["longest"],
+        r["frames"], ["%.0f ms: %s" % (t, line) for t, line in r["said"]]))
+    check((r["stored"] is not None) == succeeds, "%s: the replay was %sstored" % (name, "not " if succeeds else ""))
+    if succeeds:
+        check(not r["said"], "%s: said %s" % (name, r["said"]))
+    else:
+        # The test's own reads of "last" say their line too, when they give up.
+        store_said = [(t, line) for t, line in r["said"] if "could not be stored" in line]
+        check(len(store_said) == 1 and store_said[0][0] < 2500,
+              "%s: not one line within 2.5 s of the hand-over: %s" % (name, r["said"]))
+    check(r["longest"] < 2500, "%s: a read of the last replay took %.0f ms" % (name, r["longest"]))
+    check(b.js("document.body.dataset.state") == "running", "%s: the game stopped" % name)
+    if not succeeds:
+        check(r["frames"] > 0, "%s: no frame drawn while the page gave up on it" % name)
+    if after is not None:
+        last = b.js(REPLAY_LAST, await_promise=True)
+        check(last == after, "%s: the last replay kept is filled with %s, not %s" % (name, last, after))
+
+
+def test_storage(tmp):
+    base = "/vextorm-test"
+    with Session(tmp) as (b, url):
+        b.open(url)
+        wait_frames(b, 10)
+        origin = url.rstrip("/")
+        b.call("Storage.overrideQuotaForOrigin", origin=origin, quotaSize=1)
+        check(b.call("Storage.getUsageAndQuota", origin=origin)["quota"] == 1, "the quota was not set")
+        record_case(b, base, STORAGE_CASES[0])
+        replay_case(b, REPLAY_CASES[0])
+        b.call("Storage.overrideQuotaForOrigin", origin=origin)
+        for case in STORAGE_CASES[1:]:
+            record_case(b, base, case)
+        for case in REPLAY_CASES[1:]:
+            replay_case(b, case)
+        late = b.js(LATE_READ % (json.dumps(base + "-late"), json.dumps(RECORD)), await_promise=True)
+        log("a read held past the bound by another tab's write: %s, the file after it ended %s" % (
+            "ok" if late["ok"] else "given up", late["file"]))
+        check(not late["ok"] and late["file"] == [7, 7, 7],
+              "a read given up on landed over the game's save: %s" % late)
+        errors = [t for kind, t in b.console if kind in ("error", "assert")]
+        check(not errors, "errors on the console: %s" % errors[:3])
+    print("web storage: %d cases of the record and %d of a replay, each over within 2.5 s, the game playing on" % (
+        len(STORAGE_CASES), len(REPLAY_CASES)))
+
+
+# ---------------------------------------------------------------------- input
+# What a notch of the desktop's wheel does: a step up (+1) zooms in by 0.1.
+WHEEL_CASES = [
+    # name, how, deltaY, events, whole zoom steps after them
+    ("100 px toward the player", "cdp", 100, 1, -1),
+    ("100 px away", "cdp", -100, 1, 1),
+    ("53 px toward", "cdp", 53, 1, -1),
+    ("53 px away", "cdp", -53, 1, 1),
+    ("12 steps of 4 px toward", "cdp", 4, 12, 0),
+    ("a 13th step of 4 px toward", "cdp", 4, 1, -1),
+    ("13 steps of 4 px away", "cdp", -4, 13, 1),
+    ("3 lines toward", 1, 3, 1, -1),
+    ("3 lines away", 1, -3, 1, 1),
+    ("a page toward", 2, 1, 1, -1),
+    ("a page away", 2, -1, 1, 1),
+]
+
+WHEEL_EVENT = """document.getElementById('canvas').dispatchEvent(new WheelEvent('wheel',
+  {deltaMode: %d, deltaY: %f, clientX: 640, clientY: 480, bubbles: true, cancelable: true}))"""
+
+
+def test_input(tmp):
+    with Session(tmp) as (b, url):
+        # A button released outside the canvas: pressed on the title, released on the
+        # black bar beside it, it still counts as released, and the title moves on.
+        b.set_size(1600, 960)
+        b.open(url)
+        wait_frames(b, 30)
+        b.move(800, 480)
+        wait_frames(b, 2)
+        b.call("Input.dispatchMouseEvent", type="mousePressed", x=800, y=480, button="left", buttons=1, clickCount=1)
+        wait_frames(b, 3)
+        b.call("Input.dispatchMouseEvent", type="mouseMoved", x=40, y=480, button="left", buttons=1)
+        wait_frames(b, 3)
+        b.call("Input.dispatchMouseEvent", type="mouseReleased", x=40, y=480, button="left", buttons=0,
+               clickCount=1)
+        wait_mode(b, 1, 15, "a press on the canvas released beside it was never seen released: the title stayed")
+        log("released beside the canvas: the title went on to the tutorial")
+        b.set_size(1280, 960)
+        wait_frames(b, 10)
+        # A tap shorter than a frame: Space down and up at once leaves the tutorial.
+        b.key("space", hold=0)
+        wait_mode(b, 2, 15, "Space pressed and released between two frames was never seen: the tutorial stayed")
+        log("a tap of Space between two frames left the tutorial")
+        wait_frames(b, 30)
+
+        zoom = game(b, "zoom")
+        check(abs(zoom - 1) < 1e-6, "play starts at zoom %s" % zoom)
+        for name, how, delta, events, steps in WHEEL_CASES:
+            for _ in range(events):
+                if how == "cdp":
+                    b.wheel(640, 480, delta)
+                else:
+                    b.js(WHEEL_EVENT % (how, delta))
+                wait_frames(b, 2)
+            wait_frames(b, 3)
+            now = game(b, "zoom")
+            log("%-28s zoom %.4f -> %.4f" % (name, zoom, now))
+            check(abs(now - (zoom + 0.1 * steps)) < 1e-4, "%s: the zoom went from %.4f to %.4f, not by %+.1f" % (
+                name, zoom, now, 0.1 * steps))
+            zoom = now
+
+        # A click shorter than a frame strikes, once the charges are full (no refill meanwhile).
+        b.move(640, 300)
+        b.wait_for("Module.vextorm.b_charge === 6", 30, "the lightning charges did not fill")
+        b.click(640, 300, hold=0)
+        wait_frames(b, 5)
+        check(game(b, "b_charge") == 5, "a click between two frames struck %d times" % (6 - game(b, "b_charge")))
+        log("a click between two frames struck once")
+    print("web input: a release beside the canvas is seen, and taps shorter than a frame; the wheel zooms a step "
+          "a notch, the desktop's way, in %d cases" % len(WHEEL_CASES))
+
+
+# ---------------------------------------------------------------------- loading
+def test_loading(tmp):
+    with Session(tmp) as (b, url):
+        # From disk: the page says to serve it, at once.
+        b.call("Page.navigate", url="file://" + os.path.join(SITE, "index.html"))
+        b.wait_for("document.body && document.body.dataset.state === 'no-server'", 10,
+                   "a page opened from disk did not say it must be served")
+        text = b.js("document.getElementById('message').innerText")
+        check("web server" in text and "scripts/web.sh" in text, "the page from disk says %r" % text)
+        log("from disk: %r" % text)
+
+        # A file of the game's that cannot be fetched: said on the page.
+        b.call("Network.enable")
+        b.call("Network.setBlockedURLs", urls=["*vextorm.data"])
+        b.call("Page.navigate", url=url)
+        b.wait_for("document.body && document.body.dataset.state === 'stopped'", 20,
+                   "a game file that could not be fetched was not said on the page")
+        text = b.js("document.getElementById('message').innerText")
+        log("vextorm.data blocked: %r" % text)
+        check("could not be loaded" in text, "the page says %r" % text)
+        b.call("Network.setBlockedURLs", urls=[])
+
+        # The label gives the whole download as served: every file of the game, compressed.
+        b.open(url)
+        b.wait_for("document.getElementById('status').textContent !== 'Loading…'", 10, "the label gave no size")
+        label = b.js("document.getElementById('status').textContent")
+        total = 0
+        for name in ("vextorm.js", "vextorm.wasm", "vextorm.data"):
+            req = urllib.request.Request(url + name, method="HEAD", headers={"Accept-Encoding": "gzip"})
+            with urllib.request.urlopen(req) as r:
+                total += int(r.headers["Content-Length"])
+        log("label %r; the game's files as served: %d bytes" % (label, total))
+        check(label == "Loading… %d KB" % round(total / 1024), "the label says %r, the download is %d KB" % (
+            label, round(total / 1024)))
+    print("web loading: from disk it says to serve the page, a missing file is said, the label is the download")
 
 
 def bytes_in_page(b, expression):
@@ -591,7 +1099,8 @@ def stop_button(b):
 
 
 TESTS = {"page": test_page, "no_webgl": test_no_webgl, "powers": test_powers, "round": test_round,
-         "replays": test_replays}
+         "frames": test_frames, "shown": test_shown, "storage": test_storage, "input": test_input,
+         "loading": test_loading, "replays": test_replays}
 
 
 def main():
@@ -600,7 +1109,7 @@ def main():
     tmp = tempfile.mkdtemp(prefix="vextorm-web.")
     try:
         check(os.path.isdir(GFX), "set VEXTORM_GAME_DIR to the directory holding gfx/ and sfx/")
-        TESTS[sys.argv[1]](tmp)
+        status = TESTS[sys.argv[1]](tmp)
     except Failure as e:
         print("FAIL: %s" % e, file=sys.stderr)
         print("(pictures kept in %s)" % tmp, file=sys.stderr)
@@ -609,6 +1118,7 @@ def main():
         log("kept %s" % tmp)
     else:
         shutil.rmtree(tmp, ignore_errors=True)
+    sys.exit(status or 0)
 
 
 if __name__ == "__main__":
