@@ -1,6 +1,8 @@
 // The input layer: raylib's answers live, a replay's frames in playback.
 #include "platform/input.h"
 
+#include <cmath>
+
 #include "game_state.h"
 #include "platform/sys.h"
 
@@ -55,6 +57,15 @@ unsigned button_bit(int button)
     if (button == MOUSE_LEFT_BUTTON) return 1u;
     if (button == MOUSE_RIGHT_BUTTON) return 2u;
     return 0u;
+}
+
+// The camera's friction only brings whole speeds to rest, and a speed that is not
+// a number would never leave the camera: the page's hand-off is made safe here.
+float whole_pixels(float v)
+{
+    constexpr float most = 4096.0f;  // more than the city is wide
+    if (std::isnan(v)) return 0.0f;
+    return std::trunc(std::fmax(-most, std::fmin(most, v)));
 }
 
 bool bit_of(unsigned long long bits, int key)
@@ -152,7 +163,7 @@ void input_sample(InputFrame *frame)
 void input_feed_pan(Vector2 hand_off)
 {
     live_panning = true;
-    live_pan = hand_off;
+    live_pan = Vector2{whole_pixels(hand_off.x), whole_pixels(hand_off.y)};
 }
 
 void input_clear_pan()

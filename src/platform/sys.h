@@ -112,6 +112,9 @@ void vid_end_frame();
 // Shows the last frame again, as it was, and polls input: a pause draws nothing
 // new. Needs vid_request.hold; without it the window shows black.
 void vid_show_again();
+// Whether the game draws its own cursor this frame: always on the desktop; in
+// the browser not while the player uses touch, until the mouse moves again.
+bool vid_cursor_shown();
 // True when the window's GL is OpenGL ES 2 (WebGL 1), whose shaders are GLSL 100;
 // false for desktop GL, whose shaders are GLSL 330.
 bool vid_gles();

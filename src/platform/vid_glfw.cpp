@@ -188,3 +188,6 @@ void vid_show_again()
 }
 
 bool vid_gles() { return false; }
+
+// A desktop is played with a mouse.
+bool vid_cursor_shown() { return true; }

@@ -7,3 +7,5 @@ void vid_begin_frame() {}
 void vid_end_frame() {}
 void vid_show_again() {}
 bool vid_gles() { return false; }
+// Drawn as on the desktop: the cursor takes part in the frame the replay checks.
+bool vid_cursor_shown() { return true; }

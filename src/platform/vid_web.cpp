@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include "game_state.h"
+#include "platform/input.h"
 #include "platform/stdout_queue.h"
 #include "platform/sys.h"
 
@@ -11,6 +12,9 @@ namespace {
 
 // Game frames drawn so far; the page and the tests count frames by it, not by time.
 int frames_drawn = 0;
+
+// The page turns it off while the player uses touch (web/touch.js).
+bool cursor_shown = true;
 
 // What the page may read of the game, once a frame: Module.vextorm.
 void publish_frame()
@@ -28,9 +32,22 @@ void publish_frame()
             v.b_charge = $6;
             v.t_charge = $7;
             v.replaying = $8;
+            v.slow_time = $9;
+            v.mouse_x = $10;
+            v.mouse_y = $11;
         },
         frames_drawn, game_mode, game_over, camera.zoom, camera.target.x, camera.target.y, b_charge, t_charge,
-        watching_replay ? 1 : 0);
+        watching_replay ? 1 : 0, slow_time, mouse.x, mouse.y);
+}
+
+// The page's touch layer hands in what the next frame reads: here, after the
+// frame's input poll and the browser's turn, nothing it sets is lost to the poll.
+void between_frames()
+{
+    input_clear_pan();
+    EM_ASM({
+        if (Module.vextorm_between_frames) Module.vextorm_between_frames();
+    });
 }
 
 }  // namespace
@@ -54,6 +71,7 @@ void vid_end_frame()
     drain_stdout();
     publish_frame();
     EndDrawing();
+    between_frames();
 }
 
 // The page has no pause: only a frame of nothing, which still gives the browser its turn.
@@ -64,3 +82,7 @@ void vid_show_again()
 }
 
 bool vid_gles() { return true; }
+
+bool vid_cursor_shown() { return cursor_shown; }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void vextorm_cursor(int shown) { cursor_shown = shown != 0; }

@@ -1,5 +1,5 @@
-// Keyboard and mouse in play: pan, zoom, slow time, the two powers, and the
-// actor under the cursor.
+// Keyboard, mouse and a touch drag in play: pan, zoom, slow time, the two
+// powers, and the actor under the cursor.
 #include "game_state.h"
 #include "platform/input.h"
 #include "powers/powers.h"
@@ -23,6 +23,13 @@ void apply_friction(float &v)
     if (v > 0) v -= friction;
     if (v < 0) v += friction;
     if (static_cast<double>(v) > -dead_band && static_cast<double>(v) < dead_band) v = 0.0f;
+}
+
+void limit_glide(float &v)
+{
+    const float most = pan_speed - friction;
+    if (v > most) v = most;
+    if (v < -most) v = -most;
 }
 
 void clamp_camera()
@@ -67,7 +74,14 @@ void check_wheel()
 
 void check_input()
 {
+    bool dragged = false;
     if (game_mode >= 1) {
+        // A drag first, so a held key still wins.
+        Vector2 hand_off;
+        if (input_pan(&hand_off)) {
+            cam_velocity = hand_off;
+            dragged = true;
+        }
         // Later tests win on an axis: left beats right, down beats up.
         if (input_key_down(KEY_RIGHT) || input_key_down(KEY_D)) cam_velocity.x = pan_speed;
         if (input_key_down(KEY_LEFT) || input_key_down(KEY_A)) cam_velocity.x = -pan_speed;
@@ -80,6 +94,12 @@ void check_input()
     apply_friction(cam_velocity.y);
     camera.target.x += cam_velocity.x;
     camera.target.y += cam_velocity.y;
+    // A drag cut short (the round's end, a cancelled touch) leaves no more speed
+    // than a released key, since the velocity carries across rounds.
+    if (dragged) {
+        limit_glide(cam_velocity.x);
+        limit_glide(cam_velocity.y);
+    }
     clamp_camera();
 
     if (game_mode < 1) return;

@@ -74,6 +74,6 @@ void render_frame(int mode)
     draw_bulletin();
     if (watching_replay) draw_replay_mark();
 
-    DrawTextureV(cursor, mouse, WHITE);
+    if (vid_cursor_shown()) DrawTextureV(cursor, mouse, WHITE);
     vid_end_frame();
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input.h"
 #include "powers/powers.h"
 #include "test_support.h"
 
@@ -67,6 +68,55 @@ TEST_F(ControlsTest, LaterKeyWinsOnEachAxis)
         check_input();
         EXPECT_EQ(camera.target.x, 1000 + c.dx);
         EXPECT_EQ(camera.target.y, 1000 + c.dy);
+    }
+}
+
+// A touch drag's hand-off, one per frame, as the browser's touch layer feeds it:
+// each is the move wanted plus one, which friction takes off again.
+struct PanCase {
+    const char *name;
+    int mode;
+    std::vector<std::vector<float>> hand_offs;  // per frame {x, y}; {} is a frame without one
+    std::vector<int> keys;                      // held throughout
+    std::vector<std::vector<int>> moves;        // the camera's step on each frame
+};
+
+TEST_F(ControlsTest, ADragMovesTheViewByItsHandOffLessOneAndKeysStillWin)
+{
+    const PanCase cases[] = {
+        {"whole steps, then a still finger stops the view at once", 2,
+         {{6, -4}, {1, 0}, {-12, 3}, {0, 0}, {0, 0}},
+         {},
+         {{5, -3}, {0, 0}, {-11, 2}, {0, 0}, {0, 0}}},
+        {"under the tutorial too", 1, {{4, 4}, {0, 0}}, {}, {{3, 3}, {0, 0}}},
+        {"nothing on the title", 0, {{20, 20}, {20, 20}}, {}, {{0, 0}, {0, 0}}},
+        {"a held key wins its axis, the drag keeps the other", 2, {{-20, 9}, {-20, 9}}, {KEY_D},
+         {{7, 8}, {7, 8}}},
+        {"a flick of the pan speed glides like a released key", 2, {{8, 0}, {}, {}, {}, {}, {}, {}, {}},
+         {},
+         {{7, 0}, {6, 0}, {5, 0}, {4, 0}, {3, 0}, {2, 0}, {1, 0}, {0, 0}}},
+        // The round's end or a cancelled touch stops the hand-offs mid-drag.
+        {"a drag cut short leaves no more than a released key", 2, {{31, -41}, {}, {}, {}},
+         {},
+         {{30, -40}, {6, -6}, {5, -5}, {4, -4}}},
+    };
+    for (const PanCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_game();
+        game_mode = c.mode;
+        camera.target = {1500, 1500};
+        for (int k : c.keys) td::set_key(k, true);
+        std::vector<std::vector<int>> moves;
+        for (const auto &h : c.hand_offs) {
+            if (h.empty()) input_clear_pan();
+            else input_feed_pan(Vector2{h[0], h[1]});
+            const Vector2 before = camera.target;
+            frame();
+            moves.push_back({static_cast<int>(camera.target.x - before.x), static_cast<int>(camera.target.y - before.y)});
+        }
+        EXPECT_EQ(moves, c.moves);
+        EXPECT_EQ(b_charge, 4);
+        EXPECT_EQ(t_charge, 2);
     }
 }
 

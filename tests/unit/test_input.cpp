@@ -1,5 +1,6 @@
 // The input layer: live it gives raylib's answers, with the pointer on the
 // logical screen; a frame taken by input_sample and played back answers the same.
+#include <limits>
 #include <vector>
 
 #include "platform/input.h"
@@ -104,6 +105,27 @@ TEST_F(InputTest, WheelIsOneWholeStepEitherWay)
         td::set_wheel(c.move);
         EXPECT_EQ(input_wheel(), c.step) << c.move;
     }
+}
+
+TEST_F(InputTest, APanHandedInIsWholeFiniteAndInsideTheCity)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float x, y;
+        float want_x, want_y;
+    } cases[] = {
+        {-9, 4, -9, 4}, {2.7f, -3.5f, 2, -3}, {nan, 5, 0, 5}, {inf, -inf, 4096, -4096}, {1e30f, -5000, 4096, -4096},
+    };
+    for (const auto &c : cases) {
+        input_feed_pan(Vector2{c.x, c.y});
+        Vector2 pan{0, 0};
+        ASSERT_TRUE(input_pan(&pan));
+        EXPECT_EQ(pan.x, c.want_x) << c.x;
+        EXPECT_EQ(pan.y, c.want_y) << c.y;
+    }
+    input_clear_pan();
+    EXPECT_FALSE(input_pan(nullptr));
 }
 
 TEST_F(InputTest, PointerIsOnTheLogicalScreenInAScaledWindow)

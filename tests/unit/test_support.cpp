@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fake_assets.h"
+#include "platform/input.h"
 
 namespace {
 // bulletins[] is constant-initialised, so this copy is taken before any test runs.
@@ -53,6 +54,7 @@ void reset_game(unsigned int seed)
     std::memset(actors, 0, sizeof actors);
     std::memset(spawn, 0, sizeof spawn);
     cam_velocity = {0, 0};
+    input_clear_pan();
     mouse = {0, 0};
     mouse_cam = {0, 0};
     e_target = -1;

@@ -101,6 +101,8 @@ class Browser:
         os.close(to_chrome_r)
         os.close(from_chrome_w)
         self._next_id = 0
+        self.sent = {}             # how many of each command were sent, e.g. sent["Input.dispatchTouchEvent"]
+        self.fingers = {}          # touch id -> (x, y) of the fingers down
         self._replies = {}
         self._cond = threading.Condition()
         self.events = queue.Queue()
@@ -163,6 +165,7 @@ class Browser:
         with self._cond:
             self._next_id += 1
             ident = self._next_id
+        self.sent[method] = self.sent.get(method, 0) + 1
         msg = {"id": ident, "method": method, "params": params}
         if session and self.session:
             msg["sessionId"] = self.session
@@ -280,6 +283,45 @@ class Browser:
         for c in text:
             self.key(c, 0.12)
             time.sleep(0.1)
+
+    # ---------------------------------------------------------------- touch
+    def touch_screen(self, width, height):
+        """A phone or tablet of that size in CSS pixels: a mobile viewport with touch."""
+        self.width, self.height = width, height
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=True)
+        self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def _touch(self, kind):
+        points = [{"x": x, "y": y, "id": i, "radiusX": 4, "radiusY": 4, "force": 1}
+                  for i, (x, y) in self.fingers.items()]
+        self.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
+
+    def finger_down(self, ident, x, y):
+        self.fingers[ident] = (x, y)
+        self._touch("touchStart")
+
+    def finger_move(self, ident, x, y):
+        self.fingers[ident] = (x, y)
+        self._touch("touchMove")
+
+    def fingers_move(self, moves):
+        """Several fingers to new places ({ident: (x, y)}) in one command."""
+        self.fingers.update(moves)
+        self._touch("touchMove")
+
+    def finger_up(self, ident):
+        # A touchEnd names the points that lift (Chromium's reading of the protocol).
+        x, y = self.fingers.pop(ident)
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[{"x": x, "y": y, "id": ident}])
+
+    def touch_cancel(self):
+        self.fingers = {}
+        self._touch("touchCancel")
+
+    def tap(self, x, y, hold=0.05, ident=0):
+        self.finger_down(ident, x, y)
+        time.sleep(hold)
+        self.finger_up(ident)
 
     def score_lines(self):
         """The game's standard output: console.log lines of a signed number."""

@@ -12,12 +12,14 @@ import base64
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import urllib.request
 
+import touch_lib
 from cdp import Browser, Failure, Server, check, log, presented_frames
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -420,9 +422,10 @@ IDB_RECORD = """(async () => {
 })()"""
 
 
-def summary_showing(b, path):
-    b.frame(path)
-    return num("e2e_colour_share", path, 300, 340, 680, 80, 255, 203, 0, "12%") > 0.02
+# Every mouse and key event the page is sent, for a round played by touch alone.
+MOUSE_AND_KEYS = """(() => { window.__mouse_and_keys = [];
+  for (const type of ['mousedown', 'mouseup', 'mousemove', 'click', 'contextmenu', 'wheel', 'keydown', 'keyup'])
+    window.addEventListener(type, e => { if (e.isTrusted) __mouse_and_keys.push(type); }, true); })()"""
 
 
 def test_round(tmp):
@@ -436,8 +439,15 @@ def test_round(tmp):
 
 
 def round_and_restart(tmp, server):
+    """One round on a phone held sideways, played by touch alone: a long wait on
+    the title, strikes, a tornado, slow time and a zoom step by pinch, then the
+    initials on the letter panel; the round's replay verified on the desktop.
+    Every tap is one however late the machine delivers its end; the tornado's
+    press asks for its own hold."""
     profile = os.path.join(tmp, "profile")
     with Session(tmp, profile=profile, server=server) as (b, url):
+        b.touch_screen(*touch_lib.PHONE)
+        b.call("Page.addScriptToEvaluateOnNewDocument", source=touch_lib.settings_script(**touch_lib.NO_HOLD))
         b.open(url)
         # Three bytes, as the desktop round test: the missing score bytes read as -1
         # each, so any score beats it. Written into the store the game mounts, then
@@ -451,37 +461,109 @@ def round_and_restart(tmp, server):
               contents: new Uint8Array([81, 81, 81])}, '/vextorm/user.dat');
             t.oncomplete = ok; t.onerror = () => no(t.error); });
           db.close(); return true; })()""", await_promise=True)
+        b.call("Page.addScriptToEvaluateOnNewDocument", source=MOUSE_AND_KEYS)
         b.open(url)
-        wait_frames(b, 60)
-        enter_play(b)
+        touch_lib.watch_charges(b)
+        time.sleep(30)  # the title drifts on its own for a while
+        touch_lib.enter_play_by_touch(b)
         started = time.monotonic()
         for x in (300, 500, 700, 900):
-            b.click(x, 540)
-            time.sleep(0.3)
-        poll = os.path.join(tmp, "poll.png")
-        # Four minutes of the game's frames: on two cores at 20 a second, twelve minutes.
-        while not (game(b, "game_over") and summary_showing(b, poll)):
+            touch_lib.tap(b, x, 540)
+            touch_lib.wait_frames(b, 10)
+        touch_lib.wait_state(b, lambda s: s["t_charge"] >= 1, "no tornado ready")
+        touch_lib.long_press(b, 640, 500, hold_ms=touch_lib.REAL_HOLD_MS)
+        slow = b.js("(r => [r.left + r.width / 2, r.top + r.height / 2])"
+                    "(document.getElementById('touch-slow').getBoundingClientRect())")
+        b.finger_down(9, *slow)
+        touch_lib.wait_state(b, lambda s: s["slow_time"] == 1, "the slow-time button did not slow time", 20)
+        time.sleep(2)
+        b.finger_up(9)
+        touch_lib.wait_state(b, lambda s: s["slow_time"] == 0, "slow time did not end with the button", 20)
+        left, top, w, h = touch_lib.canvas_rect(b)
+        zoom = touch_lib.zoom_to(b, (left + w / 2, top + h / 2), 1.1)
+        check(abs(zoom - 1.1) < 0.001, "a pinch did not zoom one step in: %.4f" % zoom)
+        # A drag, so the replay verified below carries the pan's hand-offs too.
+        before = touch_lib.state(b)
+        x0, y0 = touch_lib.page_point(b, 900, 700)
+        b.finger_down(3, x0, y0)
+        for i in range(1, 6):
+            b.finger_move(3, x0 - 20 * i, y0 - 10 * i)
+            touch_lib.wait_frames(b, 2)
+        b.finger_up(3)
+        after = touch_lib.wait_state(b, lambda s: s["target_x"] != before["target_x"], "a drag did not pan", 20)
+        log("a drag moved the view from (%.1f, %.1f) to (%.1f, %.1f)" % (before["target_x"], before["target_y"],
+                                                                     after["target_x"], after["target_y"]))
+        touch_lib.log_state(b, "the round's moves made")
+
+        while touch_lib.state(b)["game_over"] == 0:
             check(b.js("document.body.dataset.state") == "running", "the game stopped during the round")
             check(time.monotonic() - started < 1800, "no summary screen within 30 minutes")
             time.sleep(5)
-        log("summary after %.0f s of play, %d frames" % (time.monotonic() - started, game(b, "frame")))
+        log("summary after %.0f s of play, %d frames" % (time.monotonic() - started, touch_lib.state(b)["frame"]))
+        poll = os.path.join(tmp, "summary.png")
+        b.frame(poll)
+        check(num("e2e_colour_share", poll, 300, 340, 680, 80, 255, 203, 0, "12%") > 0.02, "no summary on the screen")
 
-        b.key("space")
-        wait_frames(b, 30)
-        initials = b.frame(os.path.join(tmp, "initials.png"))
-        share = num("e2e_colour_share", initials, 300, 340, 680, 80, 255, 203, 0, "12%")
-        check(share < 0.02, "the summary is still up after Space")
-        yellow = num("e2e_colour_share", initials, 340, 330, 600, 200, 253, 249, 0, "12%")
-        check(yellow > 0.005, "no initials places on the screen")
-        b.type("abc")
-        # The two-second pause in frames, then the record is written and the next title begins.
-        wait_frames(b, 180)
-        stored = b.js(IDB_RECORD, await_promise=True)
+        # A tap is Space on the summary; the record was beaten, so the initials follow.
+        touch_lib.tap(b, 640, 480)
+        touch_lib.wait_state(b, lambda s: s["game_over"] == 2, "a tap did not leave the summary", 30)
+        b.wait_for("getComputedStyle(document.getElementById('touch-keys')).display !== 'none'", 20,
+                   "no letter panel for the initials")
+        for letter in "ABC":
+            touch_lib.tap_element(b, '.touch-key[data-key="%d"]' % ord(letter))
+        # The two-second pause, then the record is written and the next title begins.
+        touch_lib.wait_state(b, lambda s: s["game_over"] == 0, "the initials screen did not end", 60)
+        deadline = time.monotonic() + 30
+        while True:
+            stored = b.js(IDB_RECORD, await_promise=True)
+            if stored or time.monotonic() > deadline:
+                break
+            time.sleep(0.5)
         log("stored in IndexedDB: %s" % stored)
         check(stored and len(stored) == 7, "no 7-byte record in IndexedDB: %s" % stored)
         check(bytes(stored[:3]) == b"ABC", "the record does not start with ABC: %s" % stored)
         score = int.from_bytes(bytes(stored[3:]), "big")
         check(0 <= score <= 99999999, "stored score %d out of range" % score)
+
+        # The round's replay, as the page offers it for download and keeps it in
+        # IndexedDB: the same bytes, which the desktop's verifier plays to the stored score.
+        b.wait_for("!document.getElementById('replay-download').hidden", 30, "no replay offered for download")
+        offered = base64.b64decode(b.js(
+            "fetch(document.getElementById('replay-download').href).then(r => r.arrayBuffer()).then(a => {"
+            " const u = new Uint8Array(a); let s = ''; for (let i = 0; i < u.length; i++) s += String.fromCharCode(u[i]);"
+            " return btoa(s); })", await_promise=True))
+        deadline = time.monotonic() + 30
+        while not b.js("Module.vextorm_replays.load('last').then(r => { window.__last = r; return !!r &&"
+                       " r.bytes.length === %d; })" % len(offered), await_promise=True):
+            check(time.monotonic() < deadline, "IndexedDB holds no last replay of the offered one's size")
+            time.sleep(0.5)
+        check(bytes_in_page(b, "window.__last.bytes") == offered, "IndexedDB's last replay is not the one offered")
+        # What it claims of the score lines is what the page printed, byte for byte.
+        printed = "".join(line + "\n" for line in b.score_lines()).encode()
+        count, claimed = struct.unpack_from("<IQ", offered, 120)
+        h = 14695981039346656037
+        for byte in printed:
+            h = ((h ^ byte) * 1099511628211) % (1 << 64)
+        log("score lines: %d claimed, %d printed; hash %016x claimed, %016x printed" %
+            (count, printed.count(b"\n"), claimed, h))
+        check(count == printed.count(b"\n") and claimed == h, "the replay's score lines are not the ones printed")
+        round_replay = os.path.join(tmp, "round.vxr")
+        with open(round_replay, "wb") as f:
+            f.write(offered)
+
+        sent = {m: n for m, n in b.sent.items() if m.startswith("Input.")}
+        seen = b.js("window.__mouse_and_keys")
+        log("input sent: %s; mouse and key events on the page: %d" % (sent, len(seen)))
+        check(set(sent) == {"Input.dispatchTouchEvent"}, "the round was not played by touch alone: %s" % sent)
+        check(not seen, "the page saw mouse or key events: %s" % seen[:5])
+
+    r = subprocess.run([os.path.join(GAME_DIR, "vextorm"), "--verify", round_replay], capture_output=True, text=True,
+                       timeout=300)
+    verdict = r.stdout.strip()
+    log("the round's replay, %d bytes, on the desktop: %d %s %s" % (len(offered), r.returncode, verdict,
+                                                                   r.stderr.strip()))
+    check(r.returncode == 0 and verdict.startswith("verified: score %d, " % score),
+          "the round's replay does not verify to the stored score %d: %s" % (score, verdict))
 
     # The same profile in a new browser: the record comes back from IndexedDB and the
     # title's ticker shows it, as the desktop build shows the same file.
@@ -502,7 +584,8 @@ def round_and_restart(tmp, server):
     # The same text lines up exactly (0 here); another record's digits and initials do not.
     check(same < 1.0 and other > same + 1.5, "the title after the restart does not show the saved record "
           "(%.2f against the same record, %.2f against the built-in one)" % (same, other))
-    print("web round: summary, initials ABC and score %d stored in IndexedDB, shown on the title after a restart"
+    print("web round: played by touch alone; summary, initials ABC and score %d stored in IndexedDB, its replay "
+          "offered and kept, verified to that score on the desktop, the record shown on the title after a restart"
           % score)
 
 
@@ -1103,13 +1186,14 @@ TESTS = {"page": test_page, "no_webgl": test_no_webgl, "powers": test_powers, "r
          "loading": test_loading, "replays": test_replays}
 
 
-def main():
-    if len(sys.argv) != 2 or sys.argv[1] not in TESTS:
-        sys.exit("usage: web_test.py %s" % "|".join(TESTS))
+def main(tests=TESTS, script="web_test.py"):
+    """Runs the test the command line names, in a directory of its own kept on failure."""
+    if len(sys.argv) != 2 or sys.argv[1] not in tests:
+        sys.exit("usage: %s %s" % (script, "|".join(tests)))
     tmp = tempfile.mkdtemp(prefix="vextorm-web.")
     try:
         check(os.path.isdir(GFX), "set VEXTORM_GAME_DIR to the directory holding gfx/ and sfx/")
-        status = TESTS[sys.argv[1]](tmp)
+        status = tests[sys.argv[1]](tmp)
     except Failure as e:
         print("FAIL: %s" % e, file=sys.stderr)
         print("(pictures kept in %s)" % tmp, file=sys.stderr)

@@ -24,3 +24,5 @@ void vid_show_again()
 }
 
 bool vid_gles() { return false; }
+
+bool vid_cursor_shown() { return true; }
