@@ -19,6 +19,9 @@ e2e_log() { echo "[$(date +%T)] $*" >&2; }
 e2e_fail() {
     echo "FAIL: $*" >&2
     [ -f "$E2E_ERR" ] && { echo "--- game stderr (last lines)" >&2; grep -v '^ALSA' "$E2E_ERR" | tail -n 15 >&2; }
+    # Under wine a crash's backtrace comes on the game's stdout (tests/windows/prepare.sh).
+    [ -f "$E2E_OUT" ] && grep -q '^Unhandled exception' "$E2E_OUT" &&
+        { echo "--- crash report" >&2; sed -n '/^Unhandled exception/,/^Modules:/p' "$E2E_OUT" >&2; }
     exit 1
 }
 
