@@ -19,6 +19,9 @@ e2e_log() { echo "[$(date +%T)] $*" >&2; }
 e2e_fail() {
     echo "FAIL: $*" >&2
     [ -f "$E2E_ERR" ] && { echo "--- game stderr (last lines)" >&2; grep -v '^ALSA' "$E2E_ERR" | tail -n 15 >&2; }
+    # Under wine a crash's backtrace comes on the game's stdout (tests/windows/prepare.sh).
+    [ -f "$E2E_OUT" ] && grep -q '^Unhandled exception' "$E2E_OUT" &&
+        { echo "--- crash report" >&2; sed -n '/^Unhandled exception/,/^Modules:/p' "$E2E_OUT" >&2; }
     exit 1
 }
 
@@ -182,10 +185,18 @@ e2e_quit_expect_zero() {
         sleep 0.1
     done
     xdotool keyup Escape
-    e2e_alive && e2e_fail "the game did not end on Escape"
+    # Wine's line when a thread faults. The exit can still end the process, even
+    # with 0, or the debugger it starts can hold it: a crash either way.
+    local crashed=
+    grep -q '^wine: Unhandled .* starting debugger' "$E2E_ERR" 2>/dev/null && crashed=1
+    if e2e_alive; then
+        [ -n "$crashed" ] && e2e_fail "the game crashed on its way out after Escape"
+        e2e_fail "the game did not end on Escape"
+    fi
     wait "$E2E_GAME_PID"; rc=$?
     E2E_GAME_PID=
     E2E_WID=
+    [ -z "$crashed" ] || e2e_fail "the game crashed on its way out after Escape, and ended with status $rc"
     [ "$rc" -eq 0 ] || e2e_fail "the game ended with status $rc, expected 0"
 }
 

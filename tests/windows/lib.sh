@@ -10,7 +10,11 @@ set -u
 : "${VEXTORM_WINDOWS_BUILD:?set VEXTORM_WINDOWS_BUILD to build/windows}"
 
 export WINEPREFIX="$VEXTORM_WINDOWS_BUILD/wine-prefix"
-export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono nor Gecko installer
+# No Mono nor Gecko installer. No XInput: wine 8's xinput has its update thread
+# return into the DLL after signalling it is done, so GLFW's FreeLibrary at
+# CloseWindow can unmap the code under it; on two loaded cores that thread
+# faulted at exit in one quit of three (the game reads no gamepad).
+export WINEDLLOVERRIDES="mscoree,mshtml=;xinput1_1,xinput1_2,xinput1_3,xinput1_4,xinput9_1_0="
 export WINEDEBUG=-all
 export WINEARCH=win64
 WINE_LOG="$VEXTORM_WINDOWS_BUILD/wine-logs"

@@ -8,6 +8,10 @@ zip="$VEXTORM_WINDOWS_BUILD/vextorm-1.0.0-win64.zip"
 rm -rf "$WINEPREFIX" "$VEXTORM_WINDOWS_BUILD/zip-tree"
 wine_log "preparing $WINEPREFIX"
 wineboot -i >"$WINE_LOG/prepare.log" 2>&1
+# A crash runs winedbg --auto, whose dialog would hold the process for ever on the
+# test's display: without it the backtrace goes to the program's stdout and the
+# process ends at once, with a failing status.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >>"$WINE_LOG/prepare.log" 2>&1
 wineserver -w >>"$WINE_LOG/prepare.log" 2>&1
 unzip -q "$zip" -d "$VEXTORM_WINDOWS_BUILD/zip-tree"
 wine_assert_pe64 "$WINE_ZIP_TREE/vextorm.exe"
