@@ -12,6 +12,13 @@ extern SortEntry sorted[MAX_ACTORS]; // draw order, valid from the sort to the e
 // screen.cpp
 void render_frame(int mode);
 
+// ground.cpp
+// True when the ground, through the camera, covers every pixel of the screen
+// (in play, the tutorial or on the title): the frame is then drawn without a clear.
+bool ground_covers_screen();
+// The ground, first of the world; written over the screen, unblended, where it covers it.
+void draw_ground(bool covers);
+
 // depth.cpp
 void FR_merge_actors();
 void FR_prep_for_sort();

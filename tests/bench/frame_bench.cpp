@@ -5,7 +5,7 @@
 //   vextorm_bench [--frames N] [--warmup N] [--scene title|play|flashes|summary|initials]
 //                 [--callgrind game|frame] [--hold SECONDS] [--shot FILE.png]
 //                 [--coverage FILE.png] [--seed N] [--zoom Z] [--rules-drawing 1]
-//                 [--glsl 330|100] [--game-dir DIR] [--window WxH]
+//                 [--glsl 330|100] [--game-dir DIR] [--window WxH] [--clear-always 1]
 //
 // The game's CPU cost is the time of update_and_render less what raylib and Mesa
 // spend in EndDrawing (the batch's last flush, the swap, the input poll, where
@@ -25,6 +25,8 @@
 // the camera's zoom before every frame. --glsl 100 gives the game's shaders
 // their GLSL 100 form, the browser's, which Mesa's desktop GL compiles too.
 // --window opens the game's window at that size, as the game's own option does.
+// --clear-always 1 draws every frame as before the ground spared its clear:
+// cleared, and the ground blended over it.
 #include <unistd.h>
 #include <valgrind/callgrind.h>
 
@@ -70,6 +72,7 @@ bool coverage = false;            // the shot is the pass's coverage
 unsigned int seed = 1;            // of rand() for a shot
 float zoom = 0;                   // the camera's zoom before every frame, when set
 bool glsl_es = false;             // the game's shaders in their GLSL 100 form
+bool clear_always = false;        // every frame cleared, the ground blended
 long pass_draws = 0;              // GL draw calls inside the depth-ordered pass, while measuring
 
 // Each draw of the pass that changes a pixel adds 1 to it (the pass's own blend
@@ -237,6 +240,10 @@ void print_checks(FILE *out, const std::vector<Row> &rows)
 extern "C" bool __real__Z8vid_glesv();
 extern "C" bool __wrap__Z8vid_glesv() { return glsl_es || __real__Z8vid_glesv(); }
 
+// Whether the ground spares the frame its clear, through here (--wrap).
+extern "C" bool __real__Z20ground_covers_screenv();
+extern "C" bool __wrap__Z20ground_covers_screenv() { return !clear_always && __real__Z20ground_covers_screenv(); }
+
 extern "C" void __wrap_BeginBlendMode(int mode)
 {
     if (!counting) __real_BeginBlendMode(mode);
@@ -318,6 +325,7 @@ int main(int argc, char **argv)
         else if (a == "--seed") seed = static_cast<unsigned int>(std::atoi(v.c_str()));
         else if (a == "--zoom") zoom = static_cast<float>(std::atof(v.c_str()));
         else if (a == "--glsl") glsl_es = v == "100";
+        else if (a == "--clear-always") clear_always = v == "1";
         else if (a == "--coverage") {
             shot_file = argv[i + 1];
             coverage = true;
