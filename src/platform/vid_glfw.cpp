@@ -200,5 +200,7 @@ void vid_show_again()
 
 bool vid_gles() { return false; }
 
+bool vid_shows_nothing() { return false; }
+
 // A desktop is played with a mouse.
 bool vid_cursor_shown() { return true; }

@@ -83,6 +83,8 @@ void vid_show_again()
 
 bool vid_gles() { return true; }
 
+bool vid_shows_nothing() { return false; }
+
 bool vid_cursor_shown() { return cursor_shown; }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void vextorm_cursor(int shown) { cursor_shown = shown != 0; }

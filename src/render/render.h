@@ -51,6 +51,8 @@ void draw_actor(int index);
 // powers_art.cpp
 void draw_bolt(int index);
 void draw_tornado(int index);
+// The random numbers draw_tornado takes, in the same calls, without drawing.
+void tornado_random_draws(int index);
 
 // hud.cpp
 void draw_title_hud();
