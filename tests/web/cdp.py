@@ -69,8 +69,11 @@ KEEP_FRAMES = """(() => { const get = HTMLCanvasElement.prototype.getContext;
 class Browser:
     """One headless Chromium with a profile directory, driven through one page."""
 
-    def __init__(self, profile, width=1280, height=960, extra_args=(), keep_frames=True, nice=10):
+    def __init__(self, profile, width=1280, height=960, extra_args=(), keep_frames=True, nice=10, canvas="full"):
         self.width, self.height = width, height
+        # The page's ?canvas= for every address opened without one: the tests read the
+        # canvas at its full size unless they ask otherwise (None: the page's own choice).
+        self.canvas = canvas
         to_chrome_r, self._to_chrome = os.pipe()
         self._from_chrome, from_chrome_w = os.pipe()
         args = [chromium_path(), "--headless=new", "--remote-debugging-pipe",
@@ -190,6 +193,8 @@ class Browser:
 
     def open(self, url, state="running", timeout=60):
         """Navigates and waits until the page's state is `state` (running, no-webgl...)."""
+        if self.canvas and "canvas=" not in url:
+            url += ("&" if "?" in url else "?") + "canvas=" + self.canvas
         self.call("Page.navigate", url=url)
         self.wait_for("document.body && document.body.dataset.state === %s" % json.dumps(state), timeout,
                       "the page did not reach the state %s" % state)
