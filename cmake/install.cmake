@@ -17,7 +17,7 @@ set_target_properties(vextorm PROPERTIES INSTALL_RPATH "$ORIGIN/${_lib_from_bin}
 
 # The icon, drawn by our generator; the man page and changelog compressed as Debian wants.
 set(_desktop "${CMAKE_BINARY_DIR}/desktop")
-set(_icon_sizes 48 128 256)
+set(_icon_sizes 16 32 48 64 128 256 512)
 set(_icons)
 foreach(_s ${_icon_sizes})
   list(APPEND _icons "${_desktop}/vextorm_${_s}.png")
