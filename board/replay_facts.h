@@ -1,5 +1,6 @@
-// What the board reads of a replay before any verifier sees it: the header's
-// fields, its claims, and the hash of each checkpoint that the marks carry.
+// What the board reads of a replay before any verifier sees it, through the
+// replay module's own reader (src/replay): the header's fields, its claims, and the
+// hash of each checkpoint that the marks carry.
 #pragma once
 
 #include <cstddef>
@@ -23,12 +24,13 @@ struct ReplayFacts {
     std::vector<uint64_t> checkpoint_hashes;
 };
 
-constexpr int replay_checkpoint_frames = 60;
 constexpr int mark_frames = 600;
+constexpr int mark_checkpoint_frames = 60;
 
-// True for a replay this board can read; otherwise false and why, one line.
+// The header: magic, format, layout, checksum, carried state and claims, for a
+// replay of any game version. True when it reads; otherwise false and why, one line.
 bool read_replay_facts(const unsigned char *bytes, size_t size, ReplayFacts &facts, std::string &why);
-
-uint64_t fnv1a64(const unsigned char *bytes, size_t size);
+// Every frame of the input stream too, for a replay of a game version the board verifies.
+bool replay_reads_whole(const unsigned char *bytes, size_t size, const std::string &game_version, std::string &why);
 
 }  // namespace board

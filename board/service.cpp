@@ -335,13 +335,16 @@ Response Service::replay(const Request &r, const std::string &id, const std::str
         refuse("ticket", "a replay of " + f.game_version + " on a ticket for " + t->version);
     } else if (!f.whole) {
         refuse("damaged", "a stretch cut short, not a whole round");
+    } else if (!replay_reads_whole(reinterpret_cast<const unsigned char *>(r.body.data()), r.body.size(),
+                                   f.game_version, why)) {
+        refuse("damaged", why);
     } else if (f.seed != t->seed) {
         refuse("seed", "the replay's generator state is not its ticket's");
     } else if (!carry_is_the_boards(f, which)) {
         refuse("seed", "the replay's carried " + which + " is not the ticket's");
     } else {
         for (const Mark &m : marks) {
-            const size_t index = size_t(m.frame / replay_checkpoint_frames) - 1;
+            const size_t index = size_t(m.frame / mark_checkpoint_frames) - 1;
             char hex[17];
             if (m.frame > f.frames || index >= f.checkpoint_hashes.size()) {
                 refuse("mismatch", "a mark at frame " + std::to_string(m.frame) + " past the replay's end");
