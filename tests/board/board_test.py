@@ -21,12 +21,19 @@ SEEDS = [1001, 1002, 1003]
 
 def main():
     build, rounds_dir = sys.argv[1], sys.argv[2]
+    postgres = "--postgres" in sys.argv[3:]
     rounds = load_rounds(rounds_dir)
     by_seed = {s: rounds["seed-%d" % s] for s in SEEDS}
     tmp = tempfile.mkdtemp(prefix="vxb-")
     os.chmod(tmp, 0o755)  # the sandboxed verifier's scripts below are run from here
+    pg = None
     try:
-        where = ["--data", os.path.join(tmp, "data")]
+        if postgres:
+            from pg import Postgres
+            pg = Postgres()
+            where = ["--db", pg.url]
+        else:
+            where = ["--data", os.path.join(tmp, "data")]
         clock = Clock(tmp)
         board = Board(build, where, clock=clock, seeds=SEEDS,
                       extra=["--workers", "2", "--tickets-per-hour", "6", "--requests-per-second", "0"])
@@ -37,8 +44,10 @@ def main():
             raise
         finally:
             board.stop()
-        limits(build, tmp, clock, by_seed)
+        limits(build, tmp, clock, by_seed, pg)
     finally:
+        if pg:
+            pg.close()
         shutil.rmtree(tmp, ignore_errors=True)
     log("board cases hold")
 
@@ -255,11 +264,12 @@ def cases(board, clock, by_seed, rounds):
           "--stats: %s" % stats.stdout)
 
 
-def limits(build, tmp, clock, by_seed):
+def limits(build, tmp, clock, by_seed, pg):
     """Requests past the rate a network may send; a verifier that hangs and one that
     crashes: each submission is tried three times, then refused as limit, and the
     board serves on."""
-    board = Board(build, ["--data", os.path.join(tmp, "rate")], name="rate", extra=["--requests-per-second", "5"])
+    place = (lambda name: ["--db", pg.url]) if pg else (lambda name: ["--data", os.path.join(tmp, name)])
+    board = Board(build, place("rate"), name="rate", extra=["--requests-per-second", "5"])
     try:
         answers = [board.request("GET", "/v1/health") for _ in range(20)]
         slowed = [a for a in answers if a.status == 429]
@@ -272,7 +282,7 @@ def limits(build, tmp, clock, by_seed):
         with open(script, "w") as f:
             f.write("#!/bin/sh\n" + body)
         os.chmod(script, stat.S_IRWXU | stat.S_IRGRP | stat.S_IXGRP | stat.S_IROTH | stat.S_IXOTH)
-        board = Board(build, ["--data", os.path.join(tmp, kind)], clock=clock, seeds=SEEDS, name=kind,
+        board = Board(build, place(kind), clock=clock, seeds=SEEDS, name=kind,
                       extra=["--test-verifier", script, "--verify-seconds", "0.3"])
         try:
             tok = token()
