@@ -161,14 +161,10 @@ POSIX_TEST_F(ReplaysDirPosix, AReplayThatCannotBeWrittenCostsOneLine, "symbolic 
 
 POSIX_TEST_F(ReplaysDirPosix, TheBestIsJudgedByEachReplaysOwnHeaderNeverByItsName, "mkdir")
 {
-    // The player's best, then twenty later rounds.
+    // The player's best, then twenty later rounds, named before the game numbered them.
     ASSERT_EQ(mkdir("replays", 0755), 0);
-    put_replay("000001-20260101-000000-50000.vxr", 50000);
-    for (int i = 2; i <= 21; i++) {
-        char name[replay_name_size];
-        replay_name(name, i, 1767225600 + 60 * i, 100 + i);
-        put_replay(name, 100 + i);
-    }
+    put_replay("20260101-000000-50000.vxr", 50000);
+    for (int i = 1; i <= 20; i++) put_replay("20260101-0000" + std::to_string(10 + i) + "-" + std::to_string(100 + i) + ".vxr", 100 + i);
     // Files that only claim, by their names, to be something better.
     const std::vector<std::string> never_the_best = {
         "20000101-000000-99999999.vxr",  // empty
@@ -184,11 +180,11 @@ POSIX_TEST_F(ReplaysDirPosix, TheBestIsJudgedByEachReplaysOwnHeaderNeverByItsNam
 
     ASSERT_TRUE(keep(10));
 
-    EXPECT_TRUE(exists("replays/000001-20260101-000000-50000.vxr")) << "the player's own best went";
+    EXPECT_TRUE(exists("replays/20260101-000000-50000.vxr")) << "the player's own best went";
     for (const std::string &name : never_the_best) EXPECT_TRUE(exists(("replays/" + name).c_str())) << name;
     EXPECT_TRUE(exists("replays/20000101-000000-9999999999.vxr"));
     EXPECT_FALSE(exists("replays/20000101-000003-266814.vxr")) << "an old replay scoring 1000 stays";
-    EXPECT_NE(numbered(22), "");
+    EXPECT_NE(numbered(1), "");
     EXPECT_EQ(named().size(), 21u + never_the_best.size());
 }
 
@@ -213,10 +209,17 @@ POSIX_TEST_F(ReplaysDirPosix, AClockSetBackOrOnceAheadNeverCostsTheNewReplay, "m
         }
         const long long first = c.numbered ? 21 : 1;
         for (int round = 0; round < 3; round++) {
+            const std::vector<std::string> before = named();
             ASSERT_TRUE(keep(round + 1));
             // Each round's replay is there after its own keep, numbered one more
             // than the highest before it.
-            EXPECT_NE(numbered(first + round), "") << "round " << round;
+            std::vector<std::string> added;
+            for (const std::string &name : named())
+                if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
+            ASSERT_EQ(added.size(), 1u) << "round " << round << ": its replay went at once";
+            ReplayName parsed{};
+            ASSERT_TRUE(replay_name_parse(added[0].c_str(), &parsed)) << added[0];
+            EXPECT_EQ(parsed.sequence, first + round) << added[0];
         }
         EXPECT_EQ(named().size(), 21u);  // the 20 most recent and the best, the oldest
         EXPECT_NE(numbered(first), "");
@@ -314,4 +317,63 @@ POSIX_TEST_F(ReplaysDirPosix, AKeepWaitsForAnotherGamesKeepAndGivesUpOnAHeldLock
     EXPECT_NE(err.find("this round's replay is not kept"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(entries("replays"), before);
+}
+
+POSIX_TEST_F(ReplaysDirPosix, ThreeGamesKeepingAtOnceAmongManyFilesLoseNoneOfTheNewest, "fork")
+{
+    // Links named as replays, each looked at in every listing, make the listings
+    // long enough for another game's keep to land in the middle of one; a prune
+    // then took replays another game had just reported kept (now and then here,
+    // with 200,000 other files and slowed listings always).
+    ASSERT_EQ(mkdir("replays", 0755), 0);
+    for (int i = 0; i < 5000; i++) {
+        char name[48];
+        std::snprintf(name, sizeof name, "replays/19990101-000000-%d.vxr", i);
+        ASSERT_EQ(symlink("nowhere", name), 0);
+    }
+    put_replay("20000101-000000-99000000.vxr", 99000000);  // the best, never in question
+    const int log = open("kept.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ASSERT_GE(log, 0);
+    constexpr int games = 3, rounds = 12;
+    pid_t pids[games];
+    for (int g = 0; g < games; g++) {
+        pids[g] = fork();
+        if (pids[g] == 0) {
+            for (int r = 0; r < rounds; r++) {
+                const int score = 1 + 100 * g + r;
+                if (!keep(score)) _exit(1);
+                const std::string line = std::to_string(score) + "\n";
+                if (write(log, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(2);
+            }
+            _exit(0);
+        }
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    close(log);
+    std::vector<int> kept;
+    const std::vector<unsigned char> text = file_bytes("kept.log");
+    std::string number;
+    for (unsigned char c : text) {
+        if (c == '\n') {
+            kept.push_back(std::stoi(number));
+            number.clear();
+        } else {
+            number += static_cast<char>(c);
+        }
+    }
+    ASSERT_EQ(kept.size(), static_cast<size_t>(games * rounds));
+    // The last fifteen reported kept are all there: a line is logged just after
+    // its keep, so the very last few may come in another order than the keeps.
+    const std::vector<std::string> there = named();
+    for (size_t i = kept.size() - 15; i < kept.size(); i++) {
+        const std::string tail = "-" + std::to_string(kept[i]) + ".vxr";
+        EXPECT_TRUE(std::any_of(there.begin(), there.end(), [&](const std::string &n) {
+            return n.size() > tail.size() && n.compare(n.size() - tail.size(), tail.size(), tail) == 0;
+        })) << "score " << kept[i] << ", kept " << kept.size() - i << " from the end";
+    }
+    EXPECT_EQ(there.size(), 5021u);
 }
