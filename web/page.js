@@ -66,12 +66,13 @@
   // second for a few seconds, the game is drawn into a 960 x 720 buffer instead,
   // scaled to the same place on the page: once, and a note says so. Shown frames
   // are the frames drawn, each waiting for its animation frame. ?canvas=full keeps
-  // the full size, ?canvas=reduced takes the smaller one from the start.
+  // the full size, ?canvas=reduced takes the smaller one from the start; without
+  // either, a page setting (window.vextorm_canvas, set before this script) may choose.
   const REDUCED = [960, 720];
   const SLOW_RATE = 57;      // frames a second
   const SLOW_SECONDS = 3;    // whole seconds in a row under it
   const NOTE_MS = 10000;
-  const asked = new URLSearchParams(location.search).get("canvas");
+  const asked = new URLSearchParams(location.search).get("canvas") || window.vextorm_canvas || null;
   const canvas_state = { size: "full", asked: asked === "full" || asked === "reduced" ? asked : "by the rate" };
 
   function reduce_canvas() {

@@ -68,7 +68,7 @@ def into_play(b):
 
 
 def test_canvas(tmp):
-    with Session(tmp) as (b, url):
+    with Session(tmp, canvas=None) as (b, url):
         b.set_size(*PAGE)
         b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         for source in (PAGE_SCRIPT, settings_script(**NO_HOLD)):
@@ -93,7 +93,6 @@ def test_canvas(tmp):
                 choice, size[0], size[1], rect))
 
         # By the rate: slow frames on the title change nothing; in play they do, once.
-        b.canvas = None
         b.open(url)
         b.js(SLOW_FRAMES)
         wait_frames(b, 20)

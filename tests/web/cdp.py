@@ -71,9 +71,6 @@ class Browser:
 
     def __init__(self, profile, width=1280, height=960, extra_args=(), keep_frames=True, nice=10, canvas="full"):
         self.width, self.height = width, height
-        # The page's ?canvas= for every address opened without one: the tests read the
-        # canvas at its full size unless they ask otherwise (None: the page's own choice).
-        self.canvas = canvas
         to_chrome_r, self._to_chrome = os.pipe()
         self._from_chrome, from_chrome_w = os.pipe()
         args = [chromium_path(), "--headless=new", "--remote-debugging-pipe",
@@ -124,6 +121,11 @@ class Browser:
         self.call("Runtime.enable")
         if keep_frames:
             self.call("Page.addScriptToEvaluateOnNewDocument", source=KEEP_FRAMES)
+        # The page's canvas size where the address does not choose one (web/page.js):
+        # the tests read the canvas at its full size unless they ask otherwise (None:
+        # the page's own choice, by the rate).
+        if canvas:
+            self.call("Page.addScriptToEvaluateOnNewDocument", source="window.vextorm_canvas = %s;" % json.dumps(canvas))
         self.set_size(width, height)
 
     # ---------------------------------------------------------------- the protocol
@@ -193,8 +195,6 @@ class Browser:
 
     def open(self, url, state="running", timeout=60):
         """Navigates and waits until the page's state is `state` (running, no-webgl...)."""
-        if self.canvas and "canvas=" not in url:
-            url += ("&" if "?" in url else "?") + "canvas=" + self.canvas
         self.call("Page.navigate", url=url)
         self.wait_for("document.body && document.body.dataset.state === %s" % json.dumps(state), timeout,
                       "the page did not reach the state %s" % state)
