@@ -67,9 +67,10 @@ def cases(board, clock, by_seed, rounds):
 
     # ---- honest rounds verify and rank in order
     honest = []
-    for i, name in enumerate(["AAA", "B B", "C1 "]):
+    # Sent as written, with _ for a space, and trimmed as HTTP trims a header.
+    for i, (name, sent) in enumerate([("AAA", "AAA"), ("B B", "B_B"), ("C1 ", "C1 ")]):
         tok = token()
-        t, put = play(board, clock, tok, by_seed, name=name)
+        t, put = play(board, clock, tok, by_seed, name=sent)
         check(put.status == 202 and put.json["state"] == "pending", "honest round: %r" % put)
         honest.append((tok, t, put.json["submission"], name))
     scores = []

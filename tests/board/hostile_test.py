@@ -162,7 +162,7 @@ def requests(board, clock, by_seed, tmp):
         a = board.request("PUT", "/v1/tickets/%s/replay" % ticket.replace(" ", "%20").replace("'", "%27"), b"x",
                           token=token())
         check(a.status == 404 and a.json["error"] == "ticket", "ticket %r: %r" % (ticket, a))
-    for name in ["<b>", "'--", "a;b", "ABCD", "AB", "ÀB"]:
+    for name in ["<b>", "'--", "a;b", "ABCD", "ab", "ÀB", "A%20"]:
         tok = token()
         tk = board.ticket(tok)
         a = board.request("PUT", "/v1/tickets/%s/replay" % tk["ticket"], by_seed[tk["seed"]], token=tok,
