@@ -10,7 +10,9 @@ import os
 import shutil
 import signal
 import socket
+import sqlite3
 import stat
+import subprocess
 import sys
 import tempfile
 import time
@@ -39,9 +41,16 @@ def main():
             where = ["--data", os.path.join(tmp, "data")]
         clock = Clock(tmp)
         board = Board(build, where, clock=clock, seeds=SEEDS,
-                      extra=["--workers", "2", "--tickets-per-hour", "6", "--requests-per-second", "0"])
+                      extra=["--workers", "2", "--tickets-per-hour", "6", "--requests-per-second", "0",
+                             "--allow-origin", "https://game.example"])
         try:
             cases(board, clock, by_seed, rounds)
+            busy = subprocess.run([board.binary, "--listen", "127.0.0.1:%d" % board.port] + where,
+                                  capture_output=True, text=True, timeout=30)
+            check(busy.returncode == 1 and busy.stderr.count("\n") == 1 and "in use" in busy.stderr,
+                  "a busy port: %r" % busy.stderr)
+            if not postgres:
+                kept(os.path.join(tmp, "data", "board.db"), board, clock)
         except BaseException:
             print(board.stderr(), file=sys.stderr)
             raise
@@ -246,6 +255,15 @@ def cases(board, clock, by_seed, rounds):
         a = board.request(method, path, body, headers=headers)
         check(a.status == status and a.json["error"] == word and a.json["detail"],
               "%s %s: %r, not %d %s" % (method, path, a, status, word))
+    # CORS for the origin named, and for no other.
+    a = board.request("OPTIONS", "/v1/tickets", headers={"Origin": "https://game.example",
+                                                         "Access-Control-Request-Method": "POST"})
+    check(a.status == 204 and a.headers.get("access-control-allow-origin") == "https://game.example" and
+          "Authorization" in a.headers.get("access-control-allow-headers", ""), "a preflight allowed: %r" % a.headers)
+    a = board.request("GET", "/v1/board", headers={"Origin": "https://game.example"})
+    check(a.headers.get("access-control-allow-origin") == "https://game.example", "CORS on an answer")
+    a = board.request("GET", "/v1/board", headers={"Origin": "https://elsewhere.example"})
+    check("access-control-allow-origin" not in a.headers, "CORS for an origin not named")
     tok = token()
     bad = board.put(tok, board.ticket(tok)["ticket"], by_seed[1001], name="a<b")
     check(bad.status == 400 and bad.json["error"] == "request", "a name not of A-Z, 0-9 or space: %r" % bad)
@@ -266,6 +284,24 @@ def cases(board, clock, by_seed, rounds):
     stats = board.command("--stats")
     check(stats.returncode == 0 and "verified 4" in stats.stdout and "queue: 0 pending" in stats.stdout,
           "--stats: %s" % stats.stdout)
+
+
+def kept(path, board, clock):
+    """What the SQLite file keeps of the players: no token, only its hash, and a
+    network's prefix no longer than the hour its limit needs."""
+    tok = token()
+    board.ticket(tok)
+    with open(path, "rb") as f:
+        raw = f.read()
+    for side in ("-wal", ""):
+        if os.path.exists(path + side):
+            with open(path + side, "rb") as f:
+                raw += f.read()
+    check(tok.encode() not in raw, "a token is stored as it is")
+    db = sqlite3.connect(path, timeout=10)
+    prefixes = db.execute("SELECT prefix, at_ms FROM prefixes").fetchall()
+    db.close()
+    check(prefixes == [("127.0.0.0/24", clock.ms)], "the prefixes kept: %r" % prefixes)
 
 
 def limits(build, tmp, clock, by_seed, pg):
