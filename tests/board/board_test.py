@@ -7,6 +7,7 @@ driven through the board's test clock, never by sleeping.
     board_test.py BUILD_DIR ROUNDS_DIR [--postgres]
 """
 import os
+import pwd
 import shutil
 import signal
 import socket
@@ -334,6 +335,7 @@ def limits(build, tmp, clock, by_seed, pg):
             check(board.request("GET", "/v1/health").status == 200, "the board serves on")
         finally:
             board.stop()
+    sandbox(build, tmp, clock, by_seed, place)
     board = Board(build, place("stop"), clock=clock, seeds=SEEDS, name="stop",
                   extra=["--test-verifier", os.path.join(tmp, "hang.sh"), "--verify-seconds", "60"])
     try:
@@ -342,6 +344,62 @@ def limits(build, tmp, clock, by_seed, pg):
               "the stopped verification is no failure: %s" % board.stderr())
     finally:
         board.stop()
+
+
+# What a verifier finds around itself, in one line: its uid, whether that uid has a
+# passwd entry, its PID, the network devices it sees, its limits, its stdin, and
+# the owner and mode of the replay it is given. Then a verdict that lies.
+PROBE = r"""#!/bin/sh
+u=$(id -u)
+named=$(grep -c "^[^:]*:[^:]*:$u:" /etc/passwd)
+nets=$(tail -n +3 /proc/net/dev | cut -d: -f1 | tr -d ' ' | tr '\n' ,)
+echo "uid=$u named=$named pid=$$ nets=$nets as=$(ulimit -v) cpu=$(ulimit -t) files=$(ulimit -n) \
+stdin=$(readlink /proc/self/fd/0) file=$(stat -c %u:%a "$1")"
+exit 1
+"""
+
+
+def sandbox(build, tmp, clock, by_seed, place):
+    """The verifier's sandbox as the verifier sees it, and a verifier whose verdict
+    lies (status 0, a line that is not the claims') refused as mismatch."""
+    kinds = [("probe", PROBE, "mismatch", ()),
+             ("liar", "#!/bin/sh\necho 'verified: score 1, kills 0 0 0 0, 1 frames'\n", "mismatch", ())]
+    if os.geteuid() == 0:
+        # A board that is not root, as under systemd's DynamicUser: a user namespace for no network.
+        kinds.append(("probe-nobody", PROBE, "mismatch", ("runuser", "-u", "nobody", "--")))
+        os.mkdir(os.path.join(tmp, "probe-nobody"))
+        nobody = pwd.getpwnam("nobody")
+        os.chown(os.path.join(tmp, "probe-nobody"), nobody.pw_uid, nobody.pw_gid)
+    for kind, body, word, prefix in kinds:
+        script = os.path.join(tmp, kind + ".sh")
+        with open(script, "w") as f:
+            f.write(body)
+        os.chmod(script, 0o755)
+        board = Board(build, place(kind), clock=clock, seeds=SEEDS, name=kind, extra=["--test-verifier", script],
+                      prefix=prefix)
+        try:
+            tok = token()
+            t, put = play(board, clock, tok, by_seed, marks=False)
+            refused(board, tok, put, word)
+            log_text = board.stderr()
+        finally:
+            board.stop()
+        if not kind.startswith("probe"):
+            continue
+        line = log_text[log_text.index("uid="):].split("\n")[0]
+        log("the verifier's sandbox: " + line)
+        found = dict(part.split("=", 1) for part in line.split())
+        if kind == "probe-nobody":
+            check(found["uid"] == str(pwd.getpwnam("nobody").pw_uid), "the board's own uid: %s" % line)
+        elif os.geteuid() == 0:
+            check(int(found["uid"]) >= 61000 and found["named"] == "0", "a uid of no one's: %s" % line)
+        else:
+            check(found["uid"] == str(os.geteuid()), "the board's own uid: %s" % line)
+        check(found["pid"] != "1", "not PID 1: %s" % line)
+        check(found["nets"] in ("lo,", ""), "no network but loopback: %s" % line)
+        check(found["as"] == str(64 * 1024) and found["cpu"] == "10" and found["files"] == "16", "limits: %s" % line)
+        check(found["stdin"] == "/dev/null", "stdin: %s" % line)
+        check(found["file"] == "%s:400" % found["uid"], "its private copy: %s" % line)
 
 
 def stopping(board, clock, by_seed):
