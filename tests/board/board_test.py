@@ -239,6 +239,16 @@ def cases(board, clock, by_seed, rounds):
           "--unhide by hash")
     check(board.command("--hide", "nothing").returncode == 1, "--hide of no round fails")
 
+    # ---- slow: marks at 40 frames a second; flagged, verified and listed all the same
+    tok = token()
+    t, put = play(board, clock, tok, by_seed, name="SLO", pace=40.0)
+    got = board.settle(tok, put.json["submission"])
+    check(got["state"] == "verified" and got["flags"] == ["slow"], "slow: %r" % got)
+    listed = board.request("GET", "/v1/board?limit=100").json
+    check(listed["total"] == 4 and [e["flags"] for e in listed["entries"] if e["name"] == "SLO"] == [["slow"]],
+          "a slow round is listed, flagged: %r" % listed)
+    board.command("--hide", put.json["submission"])
+
     # ---- the request's own faults, each a JSON error with its word
     tok = token()
     for method, path, body, headers, status, word in [
@@ -282,8 +292,13 @@ def cases(board, clock, by_seed, rounds):
     clock.advance(7 * 86400)
     check(board.request("GET", "/v1/board?period=week").json["total"] == 0, "not this week")
 
+    # The same replay again, past a day after it came: its ticket is spent.
+    tok, t, sub, name = honest[0]
+    a = board.put(tok, t["ticket"], by_seed[t["seed"]], name=name)
+    check(a.status == 409 and a.json["error"] == "ticket", "the same replay after 24 hours: %r" % a)
+
     stats = board.command("--stats")
-    check(stats.returncode == 0 and "verified 4" in stats.stdout and "queue: 0 pending" in stats.stdout,
+    check(stats.returncode == 0 and "verified 5" in stats.stdout and "queue: 0 pending" in stats.stdout,
           "--stats: %s" % stats.stdout)
 
 
