@@ -45,18 +45,23 @@ for ((r = 1; r <= rounds; r++)); do
     done
     echo "   (load $(load))"
 done
-echo "== means over the rounds"
-awk '{ k = $2 " " $3; m[k] += $4; p[k] += $5; o[k] += $6; n[k]++; if (!(k in seen)) { seen[k] = 1; order[++K] = k } }
-    END { for (i = 1; i <= K; i++) { k = order[i]; split(k, q, " ")
-        printf "%-14s %-6s median %6.2f ms, p99 %6.2f ms, over 16.7 ms %5.1f %%\n", q[1], q[2], m[k] / n[k], p[k] / n[k], o[k] / n[k] } }' \
-    "$E2E_TMP/frames.txt"
-
+echo "== the median over the rounds of each figure"
+python3 - "$E2E_TMP/frames.txt" <<'PY'
+import statistics, sys
+rows = {}
+for line in open(sys.argv[1]):
+    _, build, scene, median, p99, over = line.split()
+    rows.setdefault((build, scene), []).append((float(median), float(p99), float(over.rstrip("%"))))
+for (build, scene), runs in rows.items():
+    m, p, o = (statistics.median(r[i] for r in runs) for i in range(3))
+    print("%-14s %-6s median %6.2f ms, p99 %6.2f ms, over 16.7 ms %5.1f %%" % (build, scene, m, p, o))
+PY
 echo
 echo "== --verify pinned to core $verify_cpu; load $(load)"
 maker="$VEXTORM_BUILD_DIR/tests/soak/replay_maker"
 mkdir -p "$E2E_TMP/replays/brisk" "$E2E_TMP/replays/shift"
-"$maker" "$E2E_TMP/replays/brisk" --cycles 3 --seed 31 >/dev/null
-"$maker" "$E2E_TMP/replays/shift" --shift --seed 31 >/dev/null
+"$maker" "$E2E_TMP/replays/brisk" --cycles 3 --seed 31 >/dev/null 2>&1
+"$maker" "$E2E_TMP/replays/shift" --shift --seed 31 >/dev/null 2>&1
 for f in "$E2E_TMP"/replays/*/*.vxr; do
     for v in "$VEXTORM_BUILD_DIR/tests/soak/vextorm-verify-drawn" "$VEXTORM_GAME_DIR/vextorm-verify"; do
         start=$(date +%s.%N)
