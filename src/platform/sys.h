@@ -28,8 +28,10 @@ void record_saved();
 // save's own beside it, written whole, synced unless sync is false, then renamed
 // over path; a file replaced keeps its permissions. Whatever else is at path (a link, a directory,
 // a FIFO) is never replaced. True when the bytes are in place; when the directory
-// takes no new file at all, false with *no_new_file set.
-bool save_file(const char *path, const unsigned char *bytes, int count, bool sync, bool *no_new_file = nullptr);
+// takes no new file at all, false with *no_new_file set. A private file (the
+// board's token) is the player's alone, mode 0600, from before its first byte.
+bool save_file(const char *path, const unsigned char *bytes, int count, bool sync, bool *no_new_file = nullptr,
+               bool private_file = false);
 
 // The steps of a save, in order; when set, the hook is called before each, and
 // with done once the file is in place (tests order two saves by it).
@@ -124,6 +126,8 @@ bool vid_gles();
 struct PlayRequest {
     const char *watch = nullptr;   // --replay FILE
     const char *verify = nullptr;  // --verify FILE
+    const char *board = nullptr;   // --board URL, or $VEXTORM_BOARD: every round played on that board
+    char board_name[4] = "";       // --board-name ABC, upper case; "" when not given
 };
 
 // Reads the command line into *request (and *play, when given). Returns -1 to go

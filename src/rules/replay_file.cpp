@@ -39,7 +39,7 @@ enum : long {
     header_size = 132,
     at_stream = header_size + 4,
 };
-constexpr long checkpoint_size = 42;
+constexpr long checkpoint_size = replay_checkpoint_size;
 constexpr long max_checkpoints = replay_max_frames / replay_checkpoint_frames;
 // The bytes around the stream: its size, the checkpoint count, the checksum.
 constexpr long frame_bytes = header_size + 4 + 4 + 4;
@@ -535,22 +535,25 @@ long replay_write_finish(ReplayWriter &w, const ReplayClaims &claims)
     long n = at_stream + w.stream_size;
     put_u32(out + n, static_cast<unsigned long>(w.checkpoint_count));
     n += 4;
-    for (long i = 0; i < w.checkpoint_count; i++, n += checkpoint_size) {
-        const ReplayCheckpoint &c = w.checkpoints[i];
-        unsigned char *p = out + n;
-        put_i32(p, c.score);
-        put_i32(p + 4, c.score_diff);
-        put_i32(p + 8, c.kills_good);
-        put_i32(p + 12, c.kills_bad);
-        put_i32(p + 16, c.kills_thug);
-        put_i32(p + 20, c.kills_hvt);
-        put_u8(p + 24, static_cast<unsigned>(c.b_charge));
-        put_u8(p + 25, static_cast<unsigned>(c.t_charge));
-        put_u64(p + 26, c.world);
-        put_u64(p + 34, c.trace);
-    }
+    for (long i = 0; i < w.checkpoint_count; i++, n += checkpoint_size)
+        replay_checkpoint_bytes(w.checkpoints[i], out + n);
     put_u32(out + n, crc32_bytes(out, n));
     return n + 4;
+}
+
+// The one encoder of a checkpoint: the replay's writer and the board's marks.
+void replay_checkpoint_bytes(const ReplayCheckpoint &c, unsigned char *p)
+{
+    put_i32(p, c.score);
+    put_i32(p + 4, c.score_diff);
+    put_i32(p + 8, c.kills_good);
+    put_i32(p + 12, c.kills_bad);
+    put_i32(p + 16, c.kills_thug);
+    put_i32(p + 20, c.kills_hvt);
+    put_u8(p + 24, static_cast<unsigned>(c.b_charge));
+    put_u8(p + 25, static_cast<unsigned>(c.t_charge));
+    put_u64(p + 26, c.world);
+    put_u64(p + 34, c.trace);
 }
 
 // ---------------------------------------------------------------- the reader

@@ -72,6 +72,10 @@ struct ReplayCheckpoint {
     unsigned long long trace;      // the world point under the pointer every frame, every score line
 };
 
+// The bytes a checkpoint is stored as; a board's marks hash the same bytes.
+constexpr int replay_checkpoint_size = 42;
+void replay_checkpoint_bytes(const ReplayCheckpoint &c, unsigned char *bytes);  // replay_checkpoint_size of them
+
 // FNV-1a, 64 bits: the replays' hashes.
 constexpr unsigned long long fnv_start = 14695981039346656037ull;
 unsigned long long fnv_bytes(unsigned long long hash, const void *bytes, long count);
@@ -122,6 +126,8 @@ long replay_record_finish(bool whole, const unsigned char **bytes);  // the file
 void replay_record_drop();
 bool replay_recording();
 bool replay_record_full();                         // the round outgrew the recording
+long replay_record_frames();                       // frames recorded since the reset
+bool replay_record_last_checkpoint(ReplayCheckpoint *c);  // the latest checkpoint written; false before any
 bool replay_load(const unsigned char *bytes, long size, char *why, int why_size);
 const ReplayReader &replay_loaded();
 void replay_play_begin();                          // after the round reset: its state, its first frame's input
