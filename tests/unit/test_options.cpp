@@ -3,6 +3,7 @@
 // refused with the usage on stderr and status 2.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -109,8 +110,40 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"verify_empty_file", {"--verify", ""}, "--verify needs a replay file"},
                       Refused{"replay_twice", {"--replay", "a.vxr", "--replay", "b.vxr"}, "--replay given twice"},
                       Refused{"verify_and_watch", {"--verify", "a.vxr", "--replay", "a.vxr"}, "--verify opens no window"},
-                      Refused{"verify_in_a_window", {"--fullscreen", "--verify", "a.vxr"}, "--verify opens no window"}),
+                      Refused{"verify_in_a_window", {"--fullscreen", "--verify", "a.vxr"}, "--verify opens no window"},
+                      Refused{"board_no_url", {"--board"}, "--board needs a value"},
+                      Refused{"board_not_http", {"--board", "ftp://board"}, "is no board's address"},
+                      Refused{"board_no_host", {"--board", "http:///v1"}, "is no board's address"},
+                      Refused{"board_space", {"--board", "http://a b"}, "is no board's address"},
+                      Refused{"board_name_long", {"--board", "http://b", "--board-name", "ABCD"}, "not three of"},
+                      Refused{"board_name_sign", {"--board", "http://b", "--board-name", "A-B"}, "not three of"},
+                      Refused{"board_name_alone", {"--board-name", "ABC"}, "--board-name needs a board"},
+                      Refused{"board_verify", {"--board", "http://b", "--verify", "a.vxr"}, "--verify opens no window"},
+                      Refused{"board_watch", {"--board", "http://b", "--replay", "a.vxr"}, "plays on no board"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Options, BoardFromTheCommandLineOrTheEnvironment)
+{
+    unsetenv("VEXTORM_BOARD");
+    const Parsed given = parse({"--board", "https://board.example:8443", "--board-name", "a 1"});
+    EXPECT_EQ(given.status, -1) << given.err;
+    EXPECT_STREQ(given.play.board, "https://board.example:8443");
+    EXPECT_STREQ(given.play.board_name, "A 1");
+    EXPECT_EQ(parse({}).play.board, nullptr);
+
+    setenv("VEXTORM_BOARD", "http://127.0.0.1:9", 1);
+    EXPECT_STREQ(parse({}).play.board, "http://127.0.0.1:9");
+    EXPECT_STREQ(parse({"--board", "http://other"}).play.board, "http://other");
+    EXPECT_EQ(parse({"--board-name", "XYZ"}).status, -1);
+    // Watching or verifying a replay plays no round, so the environment's board is not theirs.
+    const Parsed watch = parse({"--replay", "a.vxr"});
+    EXPECT_EQ(watch.status, -1);
+    EXPECT_EQ(watch.play.board, nullptr);
+    EXPECT_EQ(parse({"--verify", "a.vxr"}).play.board, nullptr);
+    setenv("VEXTORM_BOARD", "board", 1);
+    EXPECT_EQ(parse({}).status, 2);
+    unsetenv("VEXTORM_BOARD");
+}
 
 TEST(Options, HelpAndVersionPrintToStdoutAndExitZero)
 {
