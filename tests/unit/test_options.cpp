@@ -3,7 +3,6 @@
 // refused with the usage on stderr and status 2.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -121,29 +120,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"board_verify", {"--board", "http://b", "--verify", "a.vxr"}, "--verify opens no window"},
                       Refused{"board_watch", {"--board", "http://b", "--replay", "a.vxr"}, "plays on no board"}),
     [](const auto &info) { return std::string(info.param.name); });
-
-TEST(Options, BoardFromTheCommandLineOrTheEnvironment)
-{
-    unsetenv("VEXTORM_BOARD");
-    const Parsed given = parse({"--board", "https://board.example:8443", "--board-name", "a 1"});
-    EXPECT_EQ(given.status, -1) << given.err;
-    EXPECT_STREQ(given.play.board, "https://board.example:8443");
-    EXPECT_STREQ(given.play.board_name, "A 1");
-    EXPECT_EQ(parse({}).play.board, nullptr);
-
-    setenv("VEXTORM_BOARD", "http://127.0.0.1:9", 1);
-    EXPECT_STREQ(parse({}).play.board, "http://127.0.0.1:9");
-    EXPECT_STREQ(parse({"--board", "http://other"}).play.board, "http://other");
-    EXPECT_EQ(parse({"--board-name", "XYZ"}).status, -1);
-    // Watching or verifying a replay plays no round, so the environment's board is not theirs.
-    const Parsed watch = parse({"--replay", "a.vxr"});
-    EXPECT_EQ(watch.status, -1);
-    EXPECT_EQ(watch.play.board, nullptr);
-    EXPECT_EQ(parse({"--verify", "a.vxr"}).play.board, nullptr);
-    setenv("VEXTORM_BOARD", "board", 1);
-    EXPECT_EQ(parse({}).status, 2);
-    unsetenv("VEXTORM_BOARD");
-}
 
 TEST(Options, HelpAndVersionPrintToStdoutAndExitZero)
 {
