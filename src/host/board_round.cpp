@@ -62,9 +62,7 @@ void board_frame()
     const long frames = replay_record_frames();
     ReplayCheckpoint c;
     if (on_board && frames > 0 && frames % board_mark_frames == 0 && replay_record_last_checkpoint(&c)) {
-        unsigned char bytes[replay_checkpoint_size];
-        replay_checkpoint_bytes(c, bytes);
-        board_send_mark(ticket, frames, fnv_bytes(fnv_start, bytes, replay_checkpoint_size));
+        board_send_mark(ticket, frames, replay_checkpoint_hash(c));
     }
     if (game_over != 0 && !next_asked) {
         board_ask_ticket();

@@ -309,6 +309,16 @@ void upload_answered(Kind kind, Upload &u, bool answered, int status, const char
     char id[sizeof submission];
     if (answered && status == 202 && member_word(a, n, "submission", id_chars, id, sizeof id)) {
         if (u.in_outbox) remove_later(u.ticket);
+        // The board's cheap checks may refuse it at once.
+        char state[12], reason[16] = "";
+        if (member_word(a, n, "state", "abcdefghijklmnopqrstuvwxyz", state, sizeof state) &&
+            std::strcmp(state, "refused") == 0) {
+            member_word(a, n, "reason", "abcdefghijklmnopqrstuvwxyz_", reason, sizeof reason);
+            std::fprintf(stderr, "vextorm: board: %s replay was refused (%s)\n", mine ? "this round's" : "an outbox",
+                         reason[0] ? reason : "no reason given");
+            if (mine) set_last("LAST: REFUSED");
+            return;
+        }
         if (mine || !tracking) {
             std::memcpy(submission, id, sizeof id);
             tracking = true;

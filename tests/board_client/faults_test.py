@@ -24,7 +24,7 @@ import threading
 import time
 
 BUILD, ROW = sys.argv[1], sys.argv[2]
-ROUND = os.path.join(BUILD, "tests", "board", "board_round")
+ROUND = os.path.join(BUILD, "tests", "board_client", "board_round")
 VERIFY = os.path.join(BUILD, "game", "vextorm-verify")
 SEED = 11
 FRAMES = 40000          # two whole rounds of the brisk player and part of a third
@@ -111,8 +111,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if method == "PUT" and len(parts) == 5 and parts[4] == "replay":
             if b.replay == "hang_up":
                 return self.hang_up()
-            b.submissions["s%d" % len(b.submissions)] = body
-            return self.send(202, {"submission": "s%d" % (len(b.submissions) - 1), "state": "pending"})
+            sid = "s%d" % len(b.submissions)
+            b.submissions[sid] = body
+            # A board refuses some rounds at once (its cheap checks), others once verified.
+            if b.submission == "refused" and sid == "s0":
+                return self.send(202, {"submission": sid, "state": "refused", "reason": "seed"})
+            return self.send(202, {"submission": sid, "state": "pending"})
         if method == "GET" and p.startswith("/v1/submissions/"):
             data = b.submissions.get(p.rsplit("/", 1)[1])
             if data is None:
@@ -363,7 +367,8 @@ def no_ticket_row(how, word):
 def row_refused(tmp, base):
     b = Board(submission="refused")
     run = Run(os.path.join(tmp, "r"), url=b.url)
-    check("was refused (mismatch)" in run.stderr, "stderr: %s" % run.stderr[-600:])
+    check("this round's replay was refused (seed)" in run.stderr, "stderr: %s" % run.stderr[-600:])
+    check("the round was refused (mismatch)" in run.stderr, "stderr: %s" % run.stderr[-600:])
     check(any("LAST: REFUSED" in l for l in run.lines), "lines %s" % run.lines)
     frames_as_without(run, base)
 
@@ -444,7 +449,7 @@ def main():
         shutil.rmtree(tmp, ignore_errors=True)
     if failures:
         sys.exit(1)
-    print("board.%s: ok" % ROW)
+    print("board_client.%s: ok" % ROW)
 
 
 main()
