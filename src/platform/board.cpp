@@ -373,6 +373,12 @@ void submission_answered(bool answered, int status, const char *a, long n)
     }
 }
 
+void remove_answered()
+{
+    for (int i = 0; i < removal_count; i++) board_outbox_remove(removals[i]);
+    removal_count = 0;
+}
+
 void take_outbox()
 {
     if (slot[k_outbox] >= 0) return;
@@ -431,9 +437,13 @@ bool board_start(const char *url, const char *name_given)
         store_token();
     }
     named = true;
-    // The first request opens the connection while the assets load.
-    start_ticket();
+    // The outbox files answered for since the last round's end go at the exit too.
+    std::atexit(remove_answered);
+    // An outbox replay goes before the new ticket, which could otherwise crowd its
+    // ticket out of the two a token holds open. The first request opens the
+    // connection, and the first round's reset waits for the ticket.
     take_outbox();
+    start_ticket();
     return true;
 }
 
@@ -499,8 +509,7 @@ void board_send_replay(const char *ticket, const unsigned char *bytes, long size
 void board_between_rounds()
 {
     if (!named) return;
-    for (int i = 0; i < removal_count; i++) board_outbox_remove(removals[i]);
-    removal_count = 0;
+    remove_answered();
     take_outbox();
 }
 

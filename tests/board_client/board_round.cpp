@@ -1,8 +1,9 @@
 // The game through the raylib double, as main runs it, for the board's fault
 // table (faults_test.py): in DIR, FRAMES frames of the brisk player, on the board
 // at URL when one is given. At the end, one line each of what the table checks:
-//   frames N rounds N longest_us N        (the longest frame after the first, not
-//                                          counting the pause at the round's end)
+//   frames N rounds N longest_us N mean_ns N   (the longest and the mean frame after
+//                                              the first, not counting the pause at
+//                                              the round's end)
 //   line <text>                           (each summary line shown, once)
 //
 //   board_round DIR FRAMES SEED [URL [NAME]]
@@ -31,14 +32,17 @@ long long now_us()
     return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
-long long last_frame_at = 0, longest = 0;
+long long last_frame_at = 0, longest = 0, total = 0;
 int frames_seen = 0;
 std::vector<std::string> lines;
 
 void each_frame()
 {
     const long long t = now_us();
-    if (frames_seen++ > 1 && t - last_frame_at > longest) longest = t - last_frame_at;
+    if (frames_seen++ > 1) {
+        total += t - last_frame_at;
+        if (t - last_frame_at > longest) longest = t - last_frame_at;
+    }
     if (game_over == 1 && board_line[0] != '\0') {
         bool seen = false;
         for (const std::string &l : lines) seen = seen || l == board_line;
@@ -53,7 +57,8 @@ void each_frame()
 
 void report()
 {
-    std::fprintf(stderr, "frames %d rounds %d longest_us %lld\n", td::frame(), player_counts().rounds, longest);
+    std::fprintf(stderr, "frames %d rounds %d longest_us %lld mean_ns %lld\n", td::frame(), player_counts().rounds, longest,
+                 frames_seen > 2 ? total * 1000 / (frames_seen - 2) : 0);
     for (const std::string &l : lines) std::fprintf(stderr, "line %s\n", l.c_str());
     std::fflush(stderr);
 }

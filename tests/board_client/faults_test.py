@@ -16,6 +16,7 @@ import secrets
 import shutil
 import socket
 import socketserver
+import ssl
 import struct
 import subprocess
 import sys
@@ -155,7 +156,7 @@ class Server(http.server.ThreadingHTTPServer):
 
 
 class Board:
-    def __init__(self, ticket="ok", replay="ok", submission="verified", down_after_marks=None):
+    def __init__(self, ticket="ok", replay="ok", submission="verified", down_after_marks=None, tls=None):
         self.ticket, self.replay, self.submission = ticket, replay, submission
         self.down_after_marks = down_after_marks
         self.down = False
@@ -164,7 +165,13 @@ class Board:
         self.marks = self.ticket_asks = 0
         self.server = Server(("127.0.0.1", 0), Handler)
         self.server.board = self
-        self.url = "http://127.0.0.1:%d" % self.server.server_address[1]
+        scheme = "http"
+        if tls:
+            ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            ctx.load_cert_chain(*tls)
+            self.server.socket = ctx.wrap_socket(self.server.socket, server_side=True)
+            scheme = "https"
+        self.url = "%s://127.0.0.1:%d" % (scheme, self.server.server_address[1])
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 
     def go_down(self):
@@ -188,12 +195,12 @@ def closed_port_url():
 # ---------------------------------------------------------------- the game
 
 class Run:
-    def __init__(self, work, frames=FRAMES, url=None, name=None, fresh=True):
+    def __init__(self, work, frames=FRAMES, url=None, name=None, fresh=True, env=None):
         self.dir = work
         if fresh:
             os.makedirs(work)
         args = [ROUND, work, str(frames), str(SEED)] + ([url] if url else []) + ([name] if name else [])
-        r = subprocess.run(args, capture_output=True, text=True, timeout=100)
+        r = subprocess.run(args, capture_output=True, text=True, timeout=100, env=dict(os.environ, **(env or {})))
         check(r.returncode == 0, "%s: status %d: %s" % (work, r.returncode, r.stderr[-2000:]))
         self.stderr = r.stderr
         self.lines = [l[5:] for l in r.stderr.splitlines() if l.startswith("line ")]
@@ -291,6 +298,31 @@ def row_good(tmp, base):
     check("is verified, score" in run.stderr, "no verdict on stderr")
     check(set(run.outbox()) <= set(board_tickets_sent_last(b)), "the outbox holds %s" % list(run.outbox()))
     frames_as_without(run, base)
+
+
+def test_certificate(tmp):
+    """A certificate of our own for 127.0.0.1, made for the run, and its key."""
+    cert, key = os.path.join(tmp, "cert.pem"), os.path.join(tmp, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                    "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert],
+                   check=True, capture_output=True, timeout=60)
+    return cert, key
+
+
+def row_https(tmp, base):
+    cert, key = test_certificate(tmp)
+    b = Board(tls=(cert, key))
+    run = Run(os.path.join(tmp, "s"), url=b.url, env={"VEXTORM_BOARD_CA": cert})
+    check(run.rounds >= 2, "%d rounds" % run.rounds)
+    sent_as_played(b, run, tmp)
+    check(any("LAST: #3 OF 7" in l for l in run.lines), "no rank shown: %s" % run.lines)
+    frames_as_without(run, base)
+    # A board whose certificate nothing vouches for gets nothing.
+    b2 = Board(tls=(cert, key))
+    untrusted = Run(os.path.join(tmp, "s2"), url=b2.url)
+    check("no ticket (TLS failed)" in untrusted.stderr, "stderr: %s" % untrusted.stderr[-600:])
+    check(not b2.log, "the untrusted board got requests")
+    as_without(untrusted, base)
 
 
 def board_tickets_sent_last(b):
@@ -423,6 +455,7 @@ def token_row(kind):
 
 ROWS = {
     "good": row_good,
+    "https": row_https,
     "down_at_start": row_down_at_start,
     "down_mid_round": row_down_mid_round,
     "down_at_upload": row_down_at_upload,
