@@ -23,9 +23,26 @@
     return Module.vextorm_put(DB_NAME, STORE, key, value);
   }
 
-  // {ok, value}: ok false when it could not be read, value null when none is kept.
-  function replay_read(key) {
-    return Module.vextorm_get(DB_NAME, STORE, key);
+  // The largest replay the game takes (its inbox, replays_web.cpp) and the highest
+  // score it makes.
+  const REPLAY_MAX = 4 << 20;
+  const SCORE_MAX = 99999999;
+
+  // What this page stores: anything else read back under its keys (a damaged or
+  // hand-made entry, another page's) is no replay of ours.
+  function well_formed(v) {
+    return v !== null && typeof v === "object" && v.bytes instanceof Uint8Array && v.bytes.length > 0 &&
+           v.bytes.length <= REPLAY_MAX && Number.isInteger(v.score) && v.score >= 0 && v.score <= SCORE_MAX &&
+           typeof v.name === "string" && v.name.length < 64;
+  }
+
+  // {ok, value}: ok false when it could not be read, value null when none is kept,
+  // or what is there is not a replay this page stored, which counts as none (said once).
+  async function replay_read(key) {
+    const got = await Module.vextorm_get(DB_NAME, STORE, key);
+    if (!got.ok || got.value === null || got.value === undefined || well_formed(got.value)) return got;
+    console.log("vextorm: the stored " + key + " replay is not one this page keeps; it counts as none");
+    return { ok: true, value: null };
   }
 
   async function replay_load(key) {
@@ -109,9 +126,18 @@
     tell("The replay starts at the next title.");
   }
 
+  // The size first: a file is read only when it can be a replay, and a read that
+  // fails (a file gone, changed or unreadable since it was chosen) is said too.
   async function play_file(file) {
     if (!file) return;
-    play(new Uint8Array(await file.arrayBuffer()));
+    if (!(file.size <= REPLAY_MAX)) return tell("That file is too large to be a replay.");
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (e) {
+      return tell("That file could not be read" + (e && e.name ? " (" + e.name + ")." : "."));
+    }
+    play(bytes);
   }
 
   input.addEventListener("change", () => {

@@ -1175,6 +1175,72 @@ def test_replays(tmp):
           "stretch is stored, offered and holds on the desktop")
 
 
+# Counts every read of a file's bytes the page makes, before its own script runs.
+READ_COUNT = """(() => { window.__reads = 0; const read = Blob.prototype.arrayBuffer;
+  Blob.prototype.arrayBuffer = function () { window.__reads++; return read.call(this); }; })()"""
+
+# What is stored as the best replay, by a hand or a damaged store: never one of ours.
+JUNK_BEST = [
+    ("a number", "42"),
+    ("a score of Infinity", "({bytes: new Uint8Array([1]), score: Infinity, name: 'x.vxr'})"),
+    ("a score of NaN", "({bytes: new Uint8Array([1]), score: NaN, name: 'x.vxr'})"),
+    ("a 200 MB array", "new Uint8Array(200 << 20)"),
+    ("an object of 100,000 keys", "Object.fromEntries(Array.from({length: 100000}, (_, i) => ['k' + i, i]))"),
+]
+
+JUNK_CASE = """(async (junk, score) => {
+  if (!await Module.vextorm_put('vextorm-replays', 'replays', 'best', junk)) return 'junk not stored';
+  Module.vextorm_replay_kept(new Uint8Array([9, 8, 7]), score, true);
+  for (const until = performance.now() + 8000; performance.now() < until;) {
+    const best = await Module.vextorm_replays.load('best');
+    if (best && best.score === score) return 'kept';
+    await new Promise((ok) => setTimeout(ok, 100));
+  }
+  const best = await Module.vextorm_replays.load('best');
+  return 'the best is ' + (best === null ? 'none' : typeof best === 'object' ? 'an object' : String(best));
+})(%s, %d)"""
+
+
+def choose_file(b, path):
+    node = b.call("DOM.querySelector", nodeId=b.call("DOM.getDocument")["root"]["nodeId"],
+                  selector="#replay-file")["nodeId"]
+    b.call("DOM.setFileInputFiles", nodeId=node, files=[path])
+
+
+def test_replay_files(tmp):
+    # A file chosen on the page is read only when its size can be a replay's, and
+    # every read that fails is said; what is stored as the best replay and is none
+    # is passed over for the next real best.
+    huge = os.path.join(tmp, "huge.vxr")
+    with open(huge, "wb") as f:
+        f.truncate(1 << 30)  # a gigabyte, sparse
+    folder = os.path.join(tmp, "folder.vxr")
+    os.mkdir(folder)
+    with Session(tmp) as (b, url):
+        b.call("Page.addScriptToEvaluateOnNewDocument", source=READ_COUNT)
+        b.open(url)
+        b.wait_for("Module._vextorm_replay_inbox_size && Module._vextorm_replay_inbox_size() > 0", 30,
+                   "the game did not start")
+        note = "document.getElementById('replay-note').textContent"
+        choose_file(b, huge)
+        b.wait_for(note + " === 'That file is too large to be a replay.'", 10, "a file of 1 GB is not refused")
+        check(b.js("window.__reads") == 0, "a file of 1 GB was read before it was refused")
+        # A directory chosen as a file: the browser cannot read it.
+        b.js(note + " = ''")
+        choose_file(b, folder)
+        b.wait_for(note + ".startsWith('That file could not be read')", 10, "a read that failed said nothing: '%s'"
+                   % b.js(note))
+        log("a folder chosen: %s" % b.js(note))
+        for i, (name, junk) in enumerate(JUNK_BEST):
+            lines = len(b.console)
+            r = b.js(JUNK_CASE % (junk, 5000 + i), await_promise=True)
+            said = [t for kind, t in b.console[lines:] if t.startswith("vextorm:")]
+            log("%-28s %s; said %s" % (name, r, said))
+            check(r == "kept", "%s stored as the best: the next best was not kept (%s)" % (name, r))
+            check(any("is not one this page keeps" in t for t in said), "%s: nothing said" % name)
+    print("web replay files: a 1 GB file refused unread, a failed read said, %d kinds of junk stored as the best "
+          "replaced by the next best" % len(JUNK_BEST))
+
 def stop_button(b):
     r = b.js("(() => { const r = document.getElementById('replay-stop').getBoundingClientRect();"
              " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
@@ -1183,7 +1249,7 @@ def stop_button(b):
 
 TESTS = {"page": test_page, "no_webgl": test_no_webgl, "powers": test_powers, "round": test_round,
          "frames": test_frames, "shown": test_shown, "storage": test_storage, "input": test_input,
-         "loading": test_loading, "replays": test_replays}
+         "loading": test_loading, "replays": test_replays, "replay_files": test_replay_files}
 
 
 def main(tests=TESTS, script="web_test.py"):
