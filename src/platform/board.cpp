@@ -38,6 +38,15 @@ BoardTicket ready;
 long long ready_at = 0;
 bool ticket_failing = false;  // said once a run of failures
 
+// Marks wait here while the one before is on its way, so a slow board loses none.
+struct Mark {
+    char ticket[board_ticket_size + 1];
+    long frame;
+    unsigned long long hash;
+};
+constexpr int max_marks = 8;
+Mark marks[max_marks];
+int mark_count = 0;
 char mark_body[96];
 
 // A replay on its way: this round's, and one of the outbox.
@@ -379,6 +388,18 @@ void remove_answered()
     removal_count = 0;
 }
 
+void send_next_mark()
+{
+    if (slot[k_mark] >= 0 || mark_count == 0) return;
+    const Mark m = marks[0];
+    mark_count--;
+    std::memmove(marks, marks + 1, sizeof(Mark) * static_cast<size_t>(mark_count));
+    std::snprintf(path[k_mark], sizeof path[k_mark], "/v1/tickets/%s/marks", m.ticket);
+    std::snprintf(mark_body, sizeof mark_body, "{\"frame\": %ld, \"checkpoint\": \"%016llx\"}", m.frame, m.hash);
+    slot[k_mark] = net_request("POST", path[k_mark], token, nullptr, reinterpret_cast<unsigned char *>(mark_body),
+                               static_cast<long>(std::strlen(mark_body)), "application/json", small_deadline);
+}
+
 void take_outbox()
 {
     if (slot[k_outbox] >= 0) return;
@@ -479,11 +500,13 @@ bool board_take_ticket(BoardTicket *ticket)
 
 void board_send_mark(const char *ticket, long frame, unsigned long long hash)
 {
-    if (!named || slot[k_mark] >= 0) return;
-    std::snprintf(path[k_mark], sizeof path[k_mark], "/v1/tickets/%s/marks", ticket);
-    std::snprintf(mark_body, sizeof mark_body, "{\"frame\": %ld, \"checkpoint\": \"%016llx\"}", frame, hash);
-    slot[k_mark] = net_request("POST", path[k_mark], token, nullptr, reinterpret_cast<unsigned char *>(mark_body),
-                               static_cast<long>(std::strlen(mark_body)), "application/json", small_deadline);
+    // A board this far behind has lost the round's pace anyway: the mark is dropped.
+    if (!named || mark_count == max_marks) return;
+    Mark &m = marks[mark_count++];
+    std::memcpy(m.ticket, ticket, sizeof m.ticket);
+    m.frame = frame;
+    m.hash = hash;
+    send_next_mark();
 }
 
 void board_send_replay(const char *ticket, const unsigned char *bytes, long size)
@@ -552,6 +575,7 @@ void board_poll()
         net_release(slot[k]);
         slot[k] = -1;
     }
+    send_next_mark();
     if (tracking && slot[k_submission] < 0 && net_now_ms() >= next_ask) {
         next_ask = net_now_ms() + submission_every;
         std::snprintf(path[k_submission], sizeof path[k_submission], "/v1/submissions/%s", submission);

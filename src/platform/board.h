@@ -31,8 +31,8 @@ void board_wait_ticket(int ms);
 // The ticket waiting, taken for the round being reset; false when none has come.
 bool board_take_ticket(BoardTicket *ticket);
 
-// The checkpoint hash of a round's frame (a multiple of board_mark_frames); one
-// is dropped while the last is still on its way.
+// The checkpoint hash of a round's frame (a multiple of board_mark_frames); sent
+// in order, a few waiting while the one before is on its way.
 void board_send_mark(const char *ticket, long frame, unsigned long long checkpoint_hash);
 // A board round's replay, once kept: into the outbox, then to the board. Between
 // frames only (it writes a file).
