@@ -500,9 +500,16 @@ def round_and_restart(tmp, server):
             check(time.monotonic() - started < 1800, "no summary screen within 30 minutes")
             time.sleep(5)
         log("summary after %.0f s of play, %d frames" % (time.monotonic() - started, touch_lib.state(b)["frame"]))
+        # The summary's box opens over a few frames, and a loaded machine draws few a second.
         poll = os.path.join(tmp, "summary.png")
-        b.frame(poll)
-        check(num("e2e_colour_share", poll, 300, 340, 680, 80, 255, 203, 0, "12%") > 0.02, "no summary on the screen")
+        deadline = time.monotonic() + 30
+        while True:
+            b.frame(poll)
+            shown = num("e2e_colour_share", poll, 300, 340, 680, 80, 255, 203, 0, "12%") > 0.02
+            if shown or time.monotonic() > deadline:
+                break
+            time.sleep(1)
+        check(shown, "no summary on the screen")
 
         # A tap is Space on the summary; the record was beaten, so the initials follow.
         touch_lib.tap(b, 640, 480)
