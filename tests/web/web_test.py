@@ -500,9 +500,16 @@ def round_and_restart(tmp, server):
             check(time.monotonic() - started < 1800, "no summary screen within 30 minutes")
             time.sleep(5)
         log("summary after %.0f s of play, %d frames" % (time.monotonic() - started, touch_lib.state(b)["frame"]))
+        # The summary's box opens over a few frames, and a loaded machine draws few a second.
         poll = os.path.join(tmp, "summary.png")
-        b.frame(poll)
-        check(num("e2e_colour_share", poll, 300, 340, 680, 80, 255, 203, 0, "12%") > 0.02, "no summary on the screen")
+        deadline = time.monotonic() + 30
+        while True:
+            b.frame(poll)
+            shown = num("e2e_colour_share", poll, 300, 340, 680, 80, 255, 203, 0, "12%") > 0.02
+            if shown or time.monotonic() > deadline:
+                break
+            time.sleep(1)
+        check(shown, "no summary on the screen")
 
         # A tap is Space on the summary; the record was beaten, so the initials follow.
         touch_lib.tap(b, 640, 480)
@@ -564,6 +571,7 @@ def round_and_restart(tmp, server):
                                                                    r.stderr.strip()))
     check(r.returncode == 0 and verdict.startswith("verified: score %d, " % score),
           "the round's replay does not verify to the stored score %d: %s" % (score, verdict))
+    same_verdict_drawn(round_replay, r)
 
     # The same profile in a new browser: the record comes back from IndexedDB and the
     # title's ticker shows it, as the desktop build shows the same file.
@@ -1099,7 +1107,18 @@ def test_replays(tmp):
         node = b.call("DOM.querySelector", nodeId=b.call("DOM.getDocument")["root"]["nodeId"],
                       selector="#replay-file")["nodeId"]
         b.call("DOM.setFileInputFiles", nodeId=node, files=[desktop_replay])
-        b.wait_for("Module.vextorm && Module.vextorm.replaying", 20, "the chosen replay did not start")
+        # The note says the replay is coming, then what plays: never nothing, for two
+        # seconds at least, whenever the replay starts in them.
+        waiting, playing = "The replay starts at the next title.", "Playing " + os.path.basename(desktop_replay)
+        b.wait_for("document.getElementById('replay-note').textContent !== ''", 10, "no note for the chosen replay")
+        noted = time.monotonic()
+        while time.monotonic() - noted < 2 or not replay_playing(b):
+            said = b.js("document.getElementById('replay-note').textContent")
+            check(said in (waiting, playing), "the note said %r %.1f s in" % (said, time.monotonic() - noted))
+            check(time.monotonic() - noted < 20, "the chosen replay did not start")
+            time.sleep(0.05)
+        b.wait_for("document.getElementById('replay-note').textContent === %s" % json.dumps(playing), 5,
+                   "while it plays the note does not say what plays")
         b.wait_for("!document.getElementById('replay-stop').hidden", 10, "no Stop while the replay plays")
         b.move(100, 900)
         time.sleep(1)
@@ -1165,14 +1184,72 @@ def test_replays(tmp):
               "IndexedDB's last replay is not the one the page kept")
         check(b.js("!document.getElementById('replay-download').hidden"), "no download offered")
         lines = len(b.score_lines())
+        replay_bar(b, url, tmp, open(desktop_replay, "rb").read())
     r = subprocess.run([os.path.join(GAME_DIR, "vextorm"), "--verify", page_replay], capture_output=True, text=True,
                        timeout=60)
     log("the page's stretch of %d frames (%d score lines) on the desktop: %d %s" % (played, lines, r.returncode,
                                                                                   r.stdout.strip()))
     check(r.returncode == 0 and r.stdout.startswith("verified: "),
           "the page's replay does not hold on the desktop: %d %s %s" % (r.returncode, r.stdout, r.stderr))
+    same_verdict_drawn(page_replay, r)
     print("web replays: a desktop replay chosen on the page plays and holds, Stop returns to the title, a page's "
           "stretch is stored, offered and holds on the desktop")
+
+
+def same_verdict_drawn(replay, r):
+    """The verifier leaves out the drawing nothing shows: the one that draws all of it says the same."""
+    d = subprocess.run([os.path.join(BUILD, "tests", "soak", "vextorm-verify-drawn"), "--verify", replay],
+                       capture_output=True, text=True, timeout=300)
+    check((d.returncode, d.stdout) == (r.returncode, r.stdout),
+          "the verifier that draws everything says %d %r, the verifier %d %r" % (d.returncode, d.stdout, r.returncode,
+                                                                                r.stdout))
+
+
+# The ticker's band, the picture's bottom 60 of its 960 rows, against every box of
+# the replays' bar and the bar itself; and the viewport.
+BAR_BOXES = """(() => {
+  const c = document.getElementById('canvas').getBoundingClientRect();
+  const band = {left: c.left, right: c.right, top: c.bottom - c.height * 60 / 960, bottom: c.bottom};
+  const shown = [document.getElementById('replays'), ...document.querySelectorAll('#replays > *')]
+    .filter(e => e.getClientRects().length > 0);
+  return shown.map(e => { const r = e.getBoundingClientRect();
+    return [e.id || e.className, r.left, r.top, r.right, r.bottom,
+            r.left < band.right && r.right > band.left && r.top < band.bottom && r.bottom > band.top,
+            r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight]; });
+})()"""
+
+
+def replay_bar(b, url, tmp, best_bytes):
+    """After a reload, the best and the last replays stored are both offered, as
+    they are stored; at three page sizes the bar, at its fullest, covers no pixel of
+    the ticker and lies on the page."""
+    b.js("Module.vextorm_put('vextorm-replays', 'replays', 'best', {bytes: new Uint8Array(%s), score: 4344,"
+         " name: '20260101-000000-4344.vxr'})" % list(best_bytes), await_promise=True)
+    last = bytes_in_page(b, "Module.vextorm_last_replay.bytes")
+    b.open(url)
+    b.wait_for("!document.getElementById('replay-download').hidden &&"
+               " !document.getElementById('replay-download-best').hidden", 20,
+               "after a reload the stored replays are not both offered")
+    for link, want in (("replay-download", last), ("replay-download-best", best_bytes)):
+        got = base64.b64decode(b.js(
+            "fetch(document.getElementById('%s').href).then(r => r.arrayBuffer()).then(a => {"
+            " const u = new Uint8Array(a); let s = ''; for (let i = 0; i < u.length; i++) s += String.fromCharCode(u[i]);"
+            " return btoa(s); })" % link, await_promise=True))
+        check(got == want, "#%s offers %d bytes, not the %d stored" % (link, len(got), len(want)))
+    check(b.js("document.getElementById('replay-download-best').download") == "20260101-000000-4344.vxr",
+          "the best replay's download is not named as stored")
+    # The longest note the bar shows: a verdict.
+    b.js("Module.vextorm_replay_watched('verified: score 99999999, kills 100 200 300 40, 216000 frames')")
+    for width, height in ((1280, 960), (1366, 768), (844, 390)):
+        resize(b, width, height)
+        boxes = b.js(BAR_BOXES)
+        log("the replays' bar at %dx%d: %s" % (width, height, [(n, round(l), round(t), round(r), round(bt))
+                                                                 for n, l, t, r, bt, _, _ in boxes]))
+        check(len(boxes) == 5, "at %dx%d the bar shows %d of its 5 boxes" % (width, height, len(boxes)))
+        for name, left, top, right, bottom, over, inside in boxes:
+            check(not over, "at %dx%d %s covers the ticker: %s" % (width, height, name, (left, top, right, bottom)))
+            check(inside, "at %dx%d %s lies off the page: %s" % (width, height, name, (left, top, right, bottom)))
+    resize(b, 1280, 960)
 
 
 # Counts every read of a file's bytes the page makes, before its own script runs.
@@ -1240,6 +1317,7 @@ def test_replay_files(tmp):
             check(any("is not one this page keeps" in t for t in said), "%s: nothing said" % name)
     print("web replay files: a 1 GB file refused unread, a failed read said, %d kinds of junk stored as the best "
           "replaced by the next best" % len(JUNK_BEST))
+
 
 def stop_button(b):
     r = b.js("(() => { const r = document.getElementById('replay-stop').getBoundingClientRect();"
