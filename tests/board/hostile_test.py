@@ -59,6 +59,7 @@ def main():
             raise
         finally:
             board.stop()
+        bodies(build, tmp)
         tls(build, tmp)
         if os.geteuid() == 0:
             full_disk(build, tmp, clock, by_seed)
@@ -180,6 +181,25 @@ def requests(board, clock, by_seed, tmp):
     check(a.status == 200 and a.headers["content-type"].startswith("text/javascript"), "/play/a.js: %r" % a)
     a = board.request("GET", "/")
     check(a.status == 200 and "script-src 'self'" in a.headers.get("content-security-policy", ""), "the page's CSP")
+
+
+def bodies(build, tmp):
+    """Slow uploads together hold at most --bodies-mib: one past it is told to come back."""
+    board = Board(build, ["--data", os.path.join(tmp, "bodies")], name="bodies", extra=["--bodies-mib", "1"])
+    try:
+        head = b"PUT /v1/tickets/%s/replay HTTP/1.1\r\nHost: x\r\nContent-Length: 900000\r\n\r\n" % (b"0" * 32)
+        first = socket.create_connection(("127.0.0.1", board.port), timeout=10)
+        first.sendall(head + b"\0" * 1000)
+        time.sleep(0.3)  # the first upload is under way
+        a = board.raw(head + b"\0" * 1000, timeout=5)
+        check(a.status == 503 and a.json["error"] == "limit" and a.headers.get("retry-after"),
+              "an upload past what the bodies may hold: %r" % a)
+        first.close()
+        time.sleep(0.3)
+        a = board.raw(head + b"\0" * 900000, timeout=10)
+        check(a.status == 401, "the room given back once the first went: %r" % a)
+    finally:
+        board.stop()
 
 
 def tls(build, tmp):
