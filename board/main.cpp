@@ -34,7 +34,7 @@ const char usage[] =
     "       vextorm-board --hide ROUND | --unhide ROUND | --stats   [--data DIR | --db ...]\n"
     "Limits: --tickets-per-hour N (a token), --network-tickets-per-hour N (a /24 or /48),\n"
     "        --requests-per-second N (0: none), --connections-per-ip N, --bodies-mib N (all bodies at once),\n"
-    "        --verify-seconds S, --lease-seconds S\n"
+    "        --idle-seconds S (a silent connection is closed), --verify-seconds S, --lease-seconds S\n"
     "Tests only: --test-clock FILE, --test-seeds S1,S2,..., --test-verifier PATH\n";
 
 struct Options {
@@ -47,6 +47,7 @@ struct Options {
     double rps = 30, verify_seconds = 20, lease_seconds = 60;
     unsigned per_ip = 32;
     double bodies_mib = 64;
+    unsigned idle_seconds = 10;
 };
 
 [[noreturn]] void fail(const std::string &line)
@@ -187,6 +188,7 @@ Options parse(int argc, char **argv)
         else if (a == "--requests-per-second") o.rps = number(0, 1e9);
         else if (a == "--connections-per-ip") o.per_ip = unsigned(number(1, 100000));
         else if (a == "--bodies-mib") o.bodies_mib = number(1, 65536);
+        else if (a == "--idle-seconds") o.idle_seconds = unsigned(number(1, 3600));
         else if (a == "--verify-seconds") o.verify_seconds = number(0.1, 3600);
         else if (a == "--lease-seconds") o.lease_seconds = number(1, 86400);
         else if (a == "--test-clock") set_test_clock(value());
@@ -289,6 +291,7 @@ int main(int argc, char **argv)
     hc.requests_per_second = o.rps;
     hc.connections_per_ip = o.per_ip;
     hc.bodies_most = size_t(o.bodies_mib * (1 << 20));
+    hc.timeout_seconds = o.idle_seconds;
     hc.allow_origins = o.origins;
     if (!o.tls_cert.empty() && (!read_file(o.tls_cert, hc.tls_cert) || !read_file(o.tls_key, hc.tls_key)))
         fail("cannot read --tls-cert or --tls-key");
