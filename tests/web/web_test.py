@@ -571,6 +571,7 @@ def round_and_restart(tmp, server):
                                                                    r.stderr.strip()))
     check(r.returncode == 0 and verdict.startswith("verified: score %d, " % score),
           "the round's replay does not verify to the stored score %d: %s" % (score, verdict))
+    same_verdict_drawn(round_replay, r)
 
     # The same profile in a new browser: the record comes back from IndexedDB and the
     # title's ticker shows it, as the desktop build shows the same file.
@@ -1190,8 +1191,18 @@ def test_replays(tmp):
                                                                                   r.stdout.strip()))
     check(r.returncode == 0 and r.stdout.startswith("verified: "),
           "the page's replay does not hold on the desktop: %d %s %s" % (r.returncode, r.stdout, r.stderr))
+    same_verdict_drawn(page_replay, r)
     print("web replays: a desktop replay chosen on the page plays and holds, Stop returns to the title, a page's "
           "stretch is stored, offered and holds on the desktop")
+
+
+def same_verdict_drawn(replay, r):
+    """The verifier leaves out the drawing nothing shows: the one that draws all of it says the same."""
+    d = subprocess.run([os.path.join(BUILD, "tests", "soak", "vextorm-verify-drawn"), "--verify", replay],
+                       capture_output=True, text=True, timeout=300)
+    check((d.returncode, d.stdout) == (r.returncode, r.stdout),
+          "the verifier that draws everything says %d %r, the verifier %d %r" % (d.returncode, d.stdout, r.returncode,
+                                                                                r.stdout))
 
 
 # The ticker's band, the picture's bottom 60 of its 960 rows, against every box of
