@@ -272,7 +272,11 @@ void start_ticket()
 void start_upload(Kind kind, Upload &u)
 {
     std::snprintf(path[kind], sizeof path[kind], "/v1/tickets/%s/replay", u.ticket);
-    std::snprintf(u.name_header, sizeof u.name_header, "X-Vextorm-Name: %.3s", name);
+    // HTTP trims a header's spaces, so the protocol writes a space as '_'.
+    char shown[4];
+    for (int i = 0; i < 3; i++) shown[i] = name[i] == ' ' ? '_' : name[i];
+    shown[3] = '\0';
+    std::snprintf(u.name_header, sizeof u.name_header, "X-Vextorm-Name: %s", shown);
     slot[kind] = net_request("PUT", path[kind], token, u.name_header, u.bytes, u.size, "application/octet-stream",
                              replay_deadline);
 }

@@ -261,7 +261,7 @@ def sent_as_played(board, run, tmp):
         check(body in kept, "a replay sent is not among those kept")
         check(verifies(body, tmp), "a replay sent does not verify")
         name = headers.get("X-Vextorm-Name", "")
-        check(len(name) == 3 and all(c == " " or c.isalnum() for c in name), "name header %r" % name)
+        check(len(name) == 3 and all(c == "_" or c.isalnum() for c in name), "name header %r" % name)
         marks = [json.loads(m[3]) for m in board.of("POST", "/marks") if m[1].split("/")[3] == tid]
         frames = [m["frame"] for m in marks]
         check(frames == sorted(set(frames)) and all(f % 600 == 0 and 0 < f <= r.frames for f in frames),
