@@ -1,7 +1,8 @@
 // The verifier's entry, vextorm-verify FILE (vextorm --verify FILE runs it): the
 // replay played again from its round reset on the headless platform, no window,
-// display or sound card, and one line on what came of it. Status 0 when the replay
-// holds, 1 when the game does something else, 2 for a file that is no replay.
+// display or sound card, and one line on what came of it. Status 0 when a whole
+// round holds, 1 when the game does something else, 2 for a file that is no replay
+// (or one no player could produce), 3 when a stretch cut short holds (host.h).
 #include <cstdio>
 #include <cstring>
 

@@ -215,7 +215,8 @@ int verify_loaded_replay()
     const bool held = play_loaded(Mode::verify);
     std::printf("%s\n", verdict);
     std::fflush(stdout);
-    return held ? 0 : 1;
+    if (!held) return verify_mismatch;
+    return replay_loaded().claims.whole ? verify_held : verify_stretch;
 }
 
 int verify_replay_file(const char *path)
@@ -223,7 +224,7 @@ int verify_replay_file(const char *path)
     char why[160];
     if (!load_replay_file(path, why, sizeof why)) {
         std::fprintf(stderr, "vextorm: %s: %s\n", path, why);
-        return 2;
+        return verify_unreadable;
     }
     return verify_loaded_replay();
 }
