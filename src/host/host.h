@@ -38,6 +38,7 @@ enum : int {
     verify_mismatch = 1,    // "mismatch at frame F: ...": the game did something else
     verify_unreadable = 2,  // one line on stderr: no replay this game reads, or one no player could produce
     verify_stretch = 3,     // "stretch held: ...": it held, but it is a stretch cut short, no round
+    verify_unwritten = 4,   // the verdict could not be written to stdout (closed, full, a reader gone)
 };
 int verify_loaded_replay(); // --verify: played without a window; one of the statuses above
 int verify_replay_file(const char *path);  // loaded and verified: one of the statuses above

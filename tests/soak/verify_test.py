@@ -3,7 +3,8 @@
 raylib double: it holds (status 0); tampered copies, re-sealed, are refused at the
 checkpoint after the tampering (status 1); rounds forged with what no player could
 produce, recorded consistently by the game itself, are refused by the field and
-the frame (status 2); a stretch holds with status 3; damaged and hostile files get
+the frame (status 2); a stretch holds with status 3; a verdict that cannot be
+written, stdout full or closed, is status 4; damaged and hostile files get
 one line and status 2, none of them hangs; and it opens nothing but the replay and
 writes nothing but its line, from any working directory.
 
@@ -20,6 +21,7 @@ import zlib
 
 BUILD = sys.argv[1]
 GAME = os.path.join(BUILD, "game", "vextorm")
+VERIFIER = os.path.join(BUILD, "game", "vextorm-verify")
 MAKER = os.path.join(BUILD, "tests", "soak", "replay_maker")
 TAMPER = os.path.join(BUILD, "tests", "soak", "replay_tamper")
 HEADER = os.path.join(BUILD, "tests", "soak", "replay_header")
@@ -95,6 +97,17 @@ def main():
         check(status == 1, "%s: status %d (%s %s)" % (copy, status, out, err))
         check(out.startswith("mismatch at frame %s: " % expect[copy]) and what in out,
               "%s: expected a mismatch at frame %s naming %r, got %r" % (copy, expect[copy], what, out))
+
+    # A verdict that could not be written is no verdict: status 4 and one line on
+    # stderr, from vextorm --verify and from the verifier itself alike.
+    for program in (GAME, VERIFIER):
+        for what, redirect, says in [("stdout /dev/full", ">/dev/full", "No space left on device"),
+                                     ("stdout closed", ">&-", "standard output is closed")]:
+            r = subprocess.run(["bash", "-c", 'exec "$0" --verify "$1" ' + redirect, program, real],
+                               capture_output=True, text=True, timeout=60)
+            print("%s, %s: %d %s" % (os.path.basename(program), what, r.returncode, r.stderr.strip()))
+            check(r.returncode == 4 and says in r.stderr and r.stderr.count("\n") == 1,
+                  "%s with %s: status %d, stderr %r" % (os.path.basename(program), what, r.returncode, r.stderr))
 
     # Forged, each recorded by the game as it played the forgery, so every claim
     # agrees with the simulation: refused by the field and the frame, status 2, or,
