@@ -2,6 +2,8 @@
 // the per-frame driver and the round reset.
 #pragma once
 
+struct ReplayJudge;  // platform/sys.h
+
 // frame.cpp
 void update_and_render();
 void init_game_variables();
@@ -42,6 +44,8 @@ enum : int {
 };
 int verify_loaded_replay(); // --verify: played without a window; one of the statuses above
 int verify_replay_file(const char *path);  // loaded and verified: one of the statuses above
+// How the desktop's keep tells a replay of this game from any other file in replays/.
+const ReplayJudge &replay_judge();
 
 // drift_math.cpp: sin and cos for the title drift, the same bits on every build
 // (libm's are not); for 0 <= x < 8, within one unit in the last place.
