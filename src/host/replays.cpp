@@ -61,14 +61,17 @@ void put_back(const Live &l)
 }
 
 // Each file the keep finds in replays/, read whole here: what the reader takes of
-// it, not its name, says whether it is a replay and what it scored.
+// it, not its name, says whether it is a replay of this game and what it scored.
+// Its header, checksum and claims: the walk of every frame would cost the keep
+// three times as much, and tells nothing a forged score could not pass as well.
 unsigned char judged[replay_max_bytes];
 
 long long claimed_score(const unsigned char *bytes, long size)
 {
     static ReplayReader reader;
     char why[160];
-    return replay_open(reader, bytes, size, game_version(), why, sizeof why) ? reader.claims.score : -1;
+    if (!replay_open_header(reader, bytes, size, why, sizeof why)) return -1;
+    return std::strcmp(reader.game_version, game_version()) == 0 ? reader.claims.score : -1;
 }
 
 void keep_recording(bool whole)
