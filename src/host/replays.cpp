@@ -2,6 +2,7 @@
 // a replay played back from its round reset, watched in the window (--replay) or
 // the page, or verified without either; and the stop that ends every loop of a
 // cycle at once.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -237,9 +238,20 @@ int watch_loaded_replay()
 int verify_loaded_replay()
 {
     const bool held = play_loaded(Mode::verify);
+    // A verdict nobody can read is no verdict: a caller that reads only the status
+    // must not take silence for "verified".
     std::printf("%s\n", verdict);
-    std::fflush(stdout);
-    return held ? 0 : 1;
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (stdout_was_closed()) {
+        std::fputs("vextorm: standard output is closed: the verdict was not written\n", stderr);
+        return verify_unwritten;
+    }
+    if (!flushed) {
+        std::fprintf(stderr, "vextorm: the verdict could not be written to standard output: %s\n", std::strerror(errno));
+        return verify_unwritten;
+    }
+    if (!held) return verify_mismatch;
+    return replay_loaded().claims.whole ? verify_held : verify_stretch;
 }
 
 int verify_replay_file(const char *path)
@@ -247,7 +259,7 @@ int verify_replay_file(const char *path)
     char why[160];
     if (!load_replay_file(path, why, sizeof why)) {
         std::fprintf(stderr, "vextorm: %s: %s\n", path, why);
-        return 2;
+        return verify_unreadable;
     }
     return verify_loaded_replay();
 }
