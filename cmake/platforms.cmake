@@ -16,12 +16,13 @@
 #            would need a download); fuzzed and unit-tested natively all the same
 #   curl     a score board's requests through libcurl's multi interface: the desktop
 #            (Debian's libcurl4-openssl-dev)
-#   offline  no network and no board: the verifier, and for now the browser and Windows
+#   fetch    a score board's requests through the page's fetch: the browser
+#   offline  no network and no board: the verifier, and for now Windows
 set(VEXTORM_PLATFORM_SUFFIXES_desktop glfw linux posix zlib curl)
-set(VEXTORM_PLATFORM_SUFFIXES_web web posix walk offline)
+set(VEXTORM_PLATFORM_SUFFIXES_web web posix walk fetch)
 set(VEXTORM_PLATFORM_SUFFIXES_headless headless posix zlib offline)
 set(VEXTORM_PLATFORM_SUFFIXES_windows glfw windows zlib offline)
-set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web headless windows zlib walk curl offline)
+set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web headless windows zlib walk curl fetch offline)
 
 # For every compilation of the game, in every build: no fused multiply-add, so a
 # float comes out the same bits on the desktop, in the browser, in the verifier

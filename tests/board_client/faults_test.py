@@ -24,9 +24,7 @@ import tempfile
 import threading
 import time
 
-BUILD, ROW = sys.argv[1], sys.argv[2]
-ROUND = os.path.join(BUILD, "tests", "board_client", "board_round")
-VERIFY = os.path.join(BUILD, "game", "vextorm-verify")
+BUILD = ROW = ROUND = VERIFY = None  # from the command line (main)
 SEED = 11
 FRAMES = 40000          # two whole rounds of the brisk player and part of a third
 LONG_FRAMES = 140000    # past the client's 5 s deadline, at the double's pace
@@ -71,7 +69,36 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def do_GET(self):
+        if self.path.startswith("/play/") and self.server.board.site:
+            return self.page_file(True)
         self.answer("GET")
+
+    def do_HEAD(self):
+        self.page_file(False)
+
+    def do_OPTIONS(self):
+        # A page of another origin asks first; this board lets any.
+        self.send_response(204)
+        self.send_header("Access-Control-Allow-Origin", "*")
+        self.send_header("Access-Control-Allow-Methods", "GET, POST, PUT")
+        self.send_header("Access-Control-Allow-Headers", "Authorization, Content-Type, X-Vextorm-Name")
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    def page_file(self, body):
+        """The browser build at /play/, as a board serves it."""
+        name = self.path.split("?")[0][len("/play/"):] or "index.html"
+        path = os.path.join(self.server.board.site or "", os.path.basename(name))
+        if not self.server.board.site or not os.path.isfile(path):
+            return self.send(404, {"error": "not_found", "detail": name})
+        kinds = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css"}
+        data = open(path, "rb").read()
+        self.send_response(200)
+        self.send_header("Content-Type", kinds.get(os.path.splitext(path)[1], "application/octet-stream"))
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        if body:
+            self.wfile.write(data)
 
     def do_POST(self):
         self.answer("POST")
@@ -83,6 +110,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if isinstance(body, (dict, list)):
             body = json.dumps(body).encode()
         self.send_response(status)
+        self.send_header("Access-Control-Allow-Origin", "*")
         if body:
             self.send_header("Content-Type", kind)
         self.send_header("Content-Length", str(len(body)))
@@ -156,7 +184,8 @@ class Server(http.server.ThreadingHTTPServer):
 
 
 class Board:
-    def __init__(self, ticket="ok", replay="ok", submission="verified", down_after_marks=None, tls=None):
+    def __init__(self, ticket="ok", replay="ok", submission="verified", down_after_marks=None, tls=None, site=None):
+        self.site = site
         self.ticket, self.replay, self.submission = ticket, replay, submission
         self.down_after_marks = down_after_marks
         self.down = False
@@ -473,6 +502,10 @@ ROWS = {
 
 
 def main():
+    global BUILD, ROW, ROUND, VERIFY
+    BUILD, ROW = sys.argv[1], sys.argv[2]
+    ROUND = os.path.join(BUILD, "tests", "board_client", "board_round")
+    VERIFY = os.path.join(BUILD, "game", "vextorm-verify")
     tmp = tempfile.mkdtemp(prefix="vextorm_board_")
     try:
         base = Run(os.path.join(tmp, "base"))
@@ -485,4 +518,5 @@ def main():
     print("board_client.%s: ok" % ROW)
 
 
-main()
+if __name__ == "__main__":
+    main()
