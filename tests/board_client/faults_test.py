@@ -362,6 +362,22 @@ def board_tickets_sent_last(b):
     return [puts[-1][1].split("/")[3]] if puts else []
 
 
+def row_name(tmp, base):
+    # A record no round beats: no initials are entered, so the name given stays,
+    # and its space goes over HTTP as '_'.
+    work = os.path.join(tmp, "n")
+    os.makedirs(work)
+    with open(os.path.join(work, "user.dat"), "wb") as f:
+        f.write(b"ZZZ" + struct.pack(">I", 99999999))
+    b = Board()
+    run = Run(work, url=b.url, name="A B", fresh=False)
+    puts = b.of("PUT", "/replay")
+    check(len(puts) >= 2 and all(p[2].get("X-Vextorm-Name") == "A_B" for p in puts),
+          "the names sent: %s" % [p[2].get("X-Vextorm-Name") for p in puts])
+    check(open(os.path.join(work, "board-token")).read()[33:] == "A B\n", "the token's file keeps another name")
+    frames_as_without(run, base)
+
+
 def row_down_at_start(tmp, base):
     run = Run(os.path.join(tmp, "d"), url=closed_port_url())
     check("no ticket (no connection)" in run.stderr, "stderr: %s" % run.stderr[-600:])
@@ -488,6 +504,7 @@ def token_row(kind):
 ROWS = {
     "good": row_good,
     "https": row_https,
+    "name": row_name,
     "down_at_start": row_down_at_start,
     "down_mid_round": row_down_mid_round,
     "down_at_upload": row_down_at_upload,
