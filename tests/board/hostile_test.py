@@ -12,7 +12,6 @@ are SQLite's own.
 """
 import http.client
 import os
-import resource
 import select
 import shutil
 import socket
