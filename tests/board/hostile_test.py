@@ -12,7 +12,7 @@ are SQLite's own.
 """
 import http.client
 import os
-import resource
+import select
 import shutil
 import socket
 import ssl
@@ -213,17 +213,17 @@ def requests(board, clock, by_seed, tmp):
               "served beside slow clients: %r" % reply[:40])
         time.sleep(0.3)  # the slow clients' pace
     # Past 64 connections (this board's limit) from one address, the next are closed at once.
+    # All at once: one by one, the last would have been silent past the idle limit.
+    readable, _, _ = select.select(slow, [], [], 0.5)
     closed = []
     for i, s in enumerate(slow):
-        s.settimeout(0.2)
-        try:
-            if s.recv(1) == b"":
+        if s in readable:
+            try:
+                if s.recv(1) == b"":
+                    closed.append(i)
+            except OSError:
                 closed.append(i)
-        except socket.timeout:
-            pass
-        except OSError:
-            closed.append(i)
-    check(made == 72 and set(range(64, 72)) <= set(closed), "connections past 64 from one address: %r closed" % closed)
+    check(made == 72 and closed == list(range(64, 72)), "connections past 64 from one address: %r closed" % closed)
     for s in slow:
         s.close()
 
