@@ -231,6 +231,14 @@ long replay_record_finish(bool whole, const unsigned char **bytes)
 void replay_record_drop() { recording = false; }
 bool replay_recording() { return recording; }
 bool replay_record_full() { return writer.full; }
+long replay_record_frames() { return recording ? frames_run : 0; }
+
+bool replay_record_last_checkpoint(ReplayCheckpoint *c)
+{
+    if (!recording || writer.checkpoint_count == 0) return false;
+    *c = writer.checkpoints[writer.checkpoint_count - 1];
+    return true;
+}
 
 // ---------------------------------------------------------------- playing back
 
@@ -295,8 +303,13 @@ bool replay_play_claims_hold(char *line, int size)
         std::snprintf(line, size, "mismatch at frame %ld: the record written differs (score %d)", f, score);
         return false;
     }
-    std::snprintf(line, size, "verified: score %d, kills %d %d %d %d, %ld frames%s", score, kills_good, kills_bad,
-                  kills_thug, kills_hvt, f, k.whole ? "" : ", a stretch cut short before the round's end");
+    // A stretch is no round: its line says so first, so no reader takes it for one.
+    if (k.whole)
+        std::snprintf(line, size, "verified: score %d, kills %d %d %d %d, %ld frames", score, kills_good, kills_bad,
+                      kills_thug, kills_hvt, f);
+    else
+        std::snprintf(line, size, "stretch held: score %d, kills %d %d %d %d, %ld frames, cut short before the round's end",
+                      score, kills_good, kills_bad, kills_thug, kills_hvt, f);
     return true;
 }
 

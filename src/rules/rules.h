@@ -44,6 +44,8 @@ long replay_record_finish(bool whole, const unsigned char **bytes);  // the file
 void replay_record_drop();
 bool replay_recording();
 bool replay_record_full();                         // the round outgrew the recording
+long replay_record_frames();                       // frames recorded since the reset
+bool replay_record_last_checkpoint(ReplayCheckpoint *c);  // the latest checkpoint written; false before any
 bool replay_load(const unsigned char *bytes, long size, char *why, int why_size);
 const ReplayReader &replay_loaded();
 void replay_play_begin();                          // after the round reset: its state, its first frame's input
@@ -54,7 +56,8 @@ enum class ReplayStep {
     over,      // the round goes on past the replay's last frame
 };
 ReplayStep replay_play_frame_done(char *line, int size);
-bool replay_play_claims_hold(char *line, int size);  // at the end: the "verified" line, or the mismatch
+// At the end: the "verified" line (for a stretch, "stretch held"), or the mismatch.
+bool replay_play_claims_hold(char *line, int size);
 void replay_play_end();
 bool replay_playing();
 // The round's score lines and record pass here: hashed, and true when they are to

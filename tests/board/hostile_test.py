@@ -5,11 +5,14 @@ names and parameters, path tricks in /v1/replays/ and /play/, and, when the test
 is root (a mount namespace of its own), a full disk and a read-only database:
 clear errors, nothing lost.
 
-    hostile_test.py BUILD_DIR ROUNDS_DIR
+    hostile_test.py BUILD_DIR ROUNDS_DIR [--postgres]
+
+With --postgres the requests go to a board on a real PostgreSQL; the disk's cases
+are SQLite's own.
 """
 import http.client
 import os
-import resource
+import select
 import shutil
 import socket
 import ssl
@@ -35,6 +38,7 @@ def rss_kib(pid):
 
 def main():
     build, rounds_dir = sys.argv[1], sys.argv[2]
+    postgres = "--postgres" in sys.argv[3:]
     rounds = load_rounds(rounds_dir)
     by_seed = {s: rounds["seed-%d" % s] for s in SEEDS}
     tmp = tempfile.mkdtemp(prefix="vxh-")
@@ -50,8 +54,14 @@ def main():
             f.write("outside")
         os.symlink(os.path.join(tmp, "outside.txt"), os.path.join(web, "link.js"))
         clock = Clock(tmp)
-        board = Board(build, ["--data", os.path.join(tmp, "data")], clock=clock, seeds=SEEDS, name="hostile",
-                      extra=["--web", web, "--requests-per-second", "0"])
+        if postgres:
+            from pg import Postgres
+            pg = Postgres()
+            where = ["--db", pg.url]
+        else:
+            where = ["--data", os.path.join(tmp, "data")]
+        board = Board(build, where, clock=clock, seeds=SEEDS, name="hostile",
+                      extra=["--web", web, "--requests-per-second", "0", "--connections-per-ip", "64"])
         try:
             requests(board, clock, by_seed, tmp)
         except BaseException:
@@ -59,14 +69,33 @@ def main():
             raise
         finally:
             board.stop()
-        tls(build, tmp)
-        if os.geteuid() == 0:
-            full_disk(build, tmp, clock, by_seed)
-        else:
-            log("not root: the full disk and the read-only database need a mount namespace, left out")
+            if postgres:
+                pg.close()
+        if not postgres:
+            idle(build, tmp)
+            bodies(build, tmp)
+            tls(build, tmp)
+            if os.geteuid() == 0:
+                full_disk(build, tmp, clock, by_seed)
+            else:
+                log("not root: the full disk and the read-only database need a mount namespace, left out")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     log("hostile input holds")
+
+
+def serves_again(board, seconds=10):
+    """The board answers again soon after a storm of connections from this address
+    (libmicrohttpd counts a closed one against the address until it has cleaned it up)."""
+    end = time.monotonic() + seconds
+    while True:
+        try:
+            if board.request("GET", "/v1/health", timeout=5).status == 200:
+                return
+        except OSError:
+            pass
+        check(time.monotonic() < end, "the board does not answer again")
+        time.sleep(0.05)
 
 
 def requests(board, clock, by_seed, tmp):
@@ -94,6 +123,7 @@ def requests(board, clock, by_seed, tmp):
         th.join()
     after = rss_kib(board.proc.pid)
     check(after - before < 32 * 1024, "memory after huge headers: %d KiB, then %d KiB" % (before, after))
+    serves_again(board)
 
     # ---- malformed JSON
     tok = token()
@@ -103,35 +133,6 @@ def requests(board, clock, by_seed, tmp):
         check(a.status in (400, 409) and a.json["error"] in ("request", "version"), "JSON %r: %r" % (body[:20], a))
     a = board.mark(tok, "0" * 32, 600, "0" * 16)
     check(a.status == 404, "a mark on no ticket: %r" % a)
-
-    # ---- slow clients: a line of header a second each; another address is served at once
-    slow = []
-    for _ in range(40):
-        try:
-            s = socket.create_connection(("127.0.0.1", board.port), timeout=5)
-            s.sendall(b"GET /v1/health HTTP/1.1\r\nHost: x\r\n")
-            slow.append(s)
-        except OSError:
-            pass
-    for _ in range(3):
-        for s in slow:
-            try:
-                s.sendall(b"X-Slow: 1\r\n")
-            except OSError:
-                pass
-        other = socket.socket()
-        other.bind(("127.0.0.2", 0))
-        other.settimeout(5)
-        started = time.monotonic()
-        other.connect(("127.0.0.1", board.port))
-        other.sendall(b"GET /v1/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
-        reply = other.recv(4096)
-        other.close()
-        check(reply.startswith(b"HTTP/1.1 200") and time.monotonic() - started < 2,
-              "served beside slow clients: %r" % reply[:40])
-        time.sleep(0.3)  # the slow clients' pace
-    for s in slow:
-        s.close()
 
     # ---- SQL and HTML in names and parameters; path tricks
     before = board.request("GET", "/v1/board").json
@@ -180,6 +181,90 @@ def requests(board, clock, by_seed, tmp):
     check(a.status == 200 and a.headers["content-type"].startswith("text/javascript"), "/play/a.js: %r" % a)
     a = board.request("GET", "/")
     check(a.status == 200 and "script-src 'self'" in a.headers.get("content-security-policy", ""), "the page's CSP")
+
+    # Last on this board: libmicrohttpd counts a closed connection against its address
+    # until it has cleaned it up, so nothing after this storm would be served at once.
+    # ---- slow clients: a line of header a second each; another address is served at once
+    slow = []
+    made = 0
+    for _ in range(72):
+        try:
+            s = socket.create_connection(("127.0.0.1", board.port), timeout=5)
+            s.sendall(b"GET /v1/health HTTP/1.1\r\nHost: x\r\n")
+            slow.append(s)
+            made += 1
+        except OSError:
+            pass
+    for _ in range(3):
+        for s in slow:
+            try:
+                s.sendall(b"X-Slow: 1\r\n")
+            except OSError:
+                pass
+        other = socket.socket()
+        other.bind(("127.0.0.2", 0))
+        other.settimeout(5)
+        started = time.monotonic()
+        other.connect(("127.0.0.1", board.port))
+        other.sendall(b"GET /v1/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+        reply = other.recv(4096)
+        other.close()
+        check(reply.startswith(b"HTTP/1.1 200") and time.monotonic() - started < 2,
+              "served beside slow clients: %r" % reply[:40])
+        time.sleep(0.3)  # the slow clients' pace
+    # Past 64 connections (this board's limit) from one address, the next are closed at once.
+    # All at once: one by one, the last would have been silent past the idle limit.
+    readable, _, _ = select.select(slow, [], [], 0.5)
+    closed = []
+    for i, s in enumerate(slow):
+        if s in readable:
+            try:
+                if s.recv(1) == b"":
+                    closed.append(i)
+            except OSError:
+                closed.append(i)
+    check(made == 72 and closed == list(range(64, 72)), "connections past 64 from one address: %r closed" % closed)
+    for s in slow:
+        s.close()
+
+
+
+def idle(build, tmp):
+    """A connection that sends nothing, or half a request, is closed after --idle-seconds."""
+    board = Board(build, ["--data", os.path.join(tmp, "idle")], name="idle", extra=["--idle-seconds", "1"])
+    try:
+        for sent in (b"", b"GET /v1/health HTTP/1.1\r\nHost: x\r\n"):
+            s = socket.create_connection(("127.0.0.1", board.port), timeout=10)
+            s.sendall(sent)
+            started = time.monotonic()
+            try:
+                got = s.recv(4096)
+            except OSError:
+                got = b""
+            took = time.monotonic() - started
+            s.close()
+            check(got == b"" and 0.5 < took < 5, "a silent connection: %r after %.1f s" % (got, took))
+    finally:
+        board.stop()
+
+
+def bodies(build, tmp):
+    """Slow uploads together hold at most --bodies-mib: one past it is told to come back."""
+    board = Board(build, ["--data", os.path.join(tmp, "bodies")], name="bodies", extra=["--bodies-mib", "1"])
+    try:
+        head = b"PUT /v1/tickets/%s/replay HTTP/1.1\r\nHost: x\r\nContent-Length: 900000\r\n\r\n" % (b"0" * 32)
+        first = socket.create_connection(("127.0.0.1", board.port), timeout=10)
+        first.sendall(head + b"\0" * 1000)
+        time.sleep(0.3)  # the first upload is under way
+        a = board.raw(head + b"\0" * 1000, timeout=5)
+        check(a.status == 503 and a.json["error"] == "limit" and a.headers.get("retry-after"),
+              "an upload past what the bodies may hold: %r" % a)
+        first.close()
+        time.sleep(0.3)
+        a = board.raw(head + b"\0" * 900000, timeout=10)
+        check(a.status == 401, "the room given back once the first went: %r" % a)
+    finally:
+        board.stop()
 
 
 def tls(build, tmp):
