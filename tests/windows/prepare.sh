@@ -3,7 +3,7 @@
 # the ZIP unpacked as a player would unpack it.
 . "$(dirname "$0")/lib.sh"
 set -e
-zip="$VEXTORM_WINDOWS_BUILD/vextorm-1.0.0-win64.zip"
+zip="$WINE_ZIP"
 [ -f "$zip" ] || { echo "FAIL: no $zip (bash scripts/windows.sh --build)" >&2; exit 1; }
 rm -rf "$WINEPREFIX" "$VEXTORM_WINDOWS_BUILD/zip-tree"
 wine_log "preparing $WINEPREFIX"
