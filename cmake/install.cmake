@@ -17,7 +17,7 @@ set_target_properties(vextorm PROPERTIES INSTALL_RPATH "$ORIGIN/${_lib_from_bin}
 
 # The icon, drawn by our generator; the man page and changelog compressed as Debian wants.
 set(_desktop "${CMAKE_BINARY_DIR}/desktop")
-set(_icon_sizes 48 128 256)
+set(_icon_sizes 16 32 48 64 128 256 512)
 set(_icons)
 foreach(_s ${_icon_sizes})
   list(APPEND _icons "${_desktop}/vextorm_${_s}.png")
@@ -52,10 +52,16 @@ install(CODE "if(CMAKE_INSTALL_DO_STRIP)
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VEXTORM_INSTALL_LIBDIR}/libraylib.so.351\")
 endif()")
 install(DIRECTORY "${VEXTORM_GAME_DIR}/gfx" "${VEXTORM_GAME_DIR}/sfx" DESTINATION "${VEXTORM_INSTALL_DATADIR}")
-install(FILES packaging/vextorm.desktop DESTINATION share/applications)
+# One reverse-DNS id names the desktop entry, the metainfo, the icon and the
+# replays' MIME type file, as software centres match them up.
+set(VEXTORM_APP_ID io.github.vextorm.vextorm)
+install(FILES "packaging/${VEXTORM_APP_ID}.desktop" DESTINATION share/applications)
+configure_file("packaging/${VEXTORM_APP_ID}.metainfo.xml.in" "${_desktop}/${VEXTORM_APP_ID}.metainfo.xml" @ONLY)
+install(FILES "${_desktop}/${VEXTORM_APP_ID}.metainfo.xml" DESTINATION share/metainfo)
+install(FILES "packaging/${VEXTORM_APP_ID}.mime.xml" DESTINATION share/mime/packages RENAME "${VEXTORM_APP_ID}.xml")
 foreach(_s ${_icon_sizes})
   install(FILES "${_desktop}/vextorm_${_s}.png"
-    DESTINATION "share/icons/hicolor/${_s}x${_s}/apps" RENAME vextorm.png)
+    DESTINATION "share/icons/hicolor/${_s}x${_s}/apps" RENAME "${VEXTORM_APP_ID}.png")
 endforeach()
 install(FILES "${_desktop}/vextorm.6.gz" "${_desktop}/vextorm-verify.6.gz" DESTINATION share/man/man6)
 install(FILES packaging/copyright "${_desktop}/changelog.gz"

@@ -31,11 +31,13 @@ set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web headless windows wingame zlib
 set(VEXTORM_FLOAT_FLAGS -ffp-contract=off)
 
 # Sets OUT to every source under src/ that the build PLATFORM takes, but the mains
-# (host/main.cpp for the game, host/main_headless.cpp for the verifier).
+# (host/main.cpp for the game, host/main_headless.cpp for the verifier) and the
+# replay format's (src/replay, the library vextorm_replay_library makes).
 function(vextorm_platform_sources out platform)
   get_filename_component(_src "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src" ABSOLUTE)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS "${_src}/*.cpp")
   list(REMOVE_ITEM _all "${_src}/host/main.cpp" "${_src}/host/main_headless.cpp")
+  list(FILTER _all EXCLUDE REGEX "^${_src}/replay/")
   vextorm_platform_filter(_all ${platform})
   set(${out} ${_all} PARENT_SCOPE)
 endfunction()
@@ -53,4 +55,17 @@ function(vextorm_platform_filter list_var platform)
     endif()
   endforeach()
   set(${list_var} ${_all} PARENT_SCOPE)
+endfunction()
+
+# The replay format as a static library of its own, vextorm_replay: every source of
+# src/replay, which needs neither raylib nor any platform, so the game, the
+# verifier, the fuzzer and a score board link the one reader. VEXTORM_REPLAY_SOURCES
+# lists them, for a build that compiles them its own way (the sanitized soak).
+function(vextorm_replay_library)
+  get_filename_component(_src "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src" ABSOLUTE)
+  file(GLOB _replay CONFIGURE_DEPENDS "${_src}/replay/*.cpp")
+  add_library(vextorm_replay STATIC ${_replay})
+  target_include_directories(vextorm_replay PUBLIC "${_src}")
+  target_compile_options(vextorm_replay PRIVATE -Wall -Wextra -Wno-missing-field-initializers ${VEXTORM_FLOAT_FLAGS})
+  set(VEXTORM_REPLAY_SOURCES ${_replay} PARENT_SCOPE)
 endfunction()

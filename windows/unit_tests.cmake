@@ -18,7 +18,7 @@ add_library(vextorm_game_tested STATIC ${_tested} "${_tests}/double/sys_relative
 target_include_directories(vextorm_game_tested PUBLIC "${VEXTORM_ROOT}/src" "${RAYLIB_WINDOWS_SOURCE}/src")
 target_include_directories(vextorm_game_tested PRIVATE "${RAYLIB_WINDOWS_GLFW_INCLUDE}")
 target_compile_options(vextorm_game_tested PUBLIC ${VEXTORM_FLOAT_FLAGS} PRIVATE ${VEXTORM_WARNINGS})
-target_link_libraries(vextorm_game_tested PUBLIC shell32 ole32 "${VEXTORM_ZLIB_STATIC}")
+target_link_libraries(vextorm_game_tested PUBLIC vextorm_replay shell32 ole32 "${VEXTORM_ZLIB_STATIC}")
 
 # The double's generator is the game's own, from the patched raylib's vextorm_random.c.
 add_library(raylib_double STATIC "${_tests}/double/raylib_double.cpp" "${_tests}/double/fake_assets.cpp"

@@ -6,12 +6,12 @@
 #include "game_state.h"
 #include "platform/sys.h"
 
-const int input_keys[input_key_count] = {
-    KEY_A, KEY_B, KEY_C, KEY_D, KEY_E, KEY_F, KEY_G, KEY_H, KEY_I, KEY_J, KEY_K, KEY_L, KEY_M,
-    KEY_N, KEY_O, KEY_P, KEY_Q, KEY_R, KEY_S, KEY_T, KEY_U, KEY_V, KEY_W, KEY_X, KEY_Y, KEY_Z,
-    KEY_ZERO, KEY_ONE, KEY_TWO, KEY_THREE, KEY_FOUR, KEY_FIVE, KEY_SIX, KEY_SEVEN, KEY_EIGHT, KEY_NINE,
-    KEY_SPACE, KEY_RIGHT, KEY_LEFT, KEY_UP, KEY_DOWN, KEY_LEFT_SHIFT, KEY_RIGHT_SHIFT,
-};
+// The format's table holds raylib's codes as numbers, below raylib.
+static_assert(input_keys[0] == KEY_A && input_keys[25] == KEY_Z && input_keys[26] == KEY_ZERO &&
+                  input_keys[35] == KEY_NINE && input_keys[36] == KEY_SPACE && input_keys[37] == KEY_RIGHT &&
+                  input_keys[38] == KEY_LEFT && input_keys[39] == KEY_UP && input_keys[40] == KEY_DOWN &&
+                  input_keys[41] == KEY_LEFT_SHIFT && input_keys[42] == KEY_RIGHT_SHIFT,
+              "the replay format's key codes are raylib's");
 
 const InputFrame *input_playback = nullptr;
 
@@ -114,7 +114,7 @@ int input_wheel()
 
 Vector2 input_pointer()
 {
-    if (input_playback != nullptr) return input_playback->pointer;
+    if (input_playback != nullptr) return Vector2{input_playback->pointer.x, input_playback->pointer.y};
     Vector2 p = mapped_pointer();
     // Over a bar the cursor stays at the picture's edge, and so does the aim.
     if (scaled_window()) {
@@ -139,21 +139,25 @@ void input_filter_bars()
 bool input_pan(Vector2 *hand_off)
 {
     const bool panning = input_playback != nullptr ? input_playback->panning : live_panning;
-    if (panning && hand_off != nullptr) *hand_off = input_playback != nullptr ? input_playback->pan : live_pan;
+    if (panning && hand_off != nullptr)
+        *hand_off = input_playback != nullptr ? Vector2{input_playback->pan.x, input_playback->pan.y} : live_pan;
     return panning;
 }
 
 void input_sample(InputFrame *frame)
 {
     *frame = InputFrame{};
-    frame->pointer = input_pointer();
+    const Vector2 pointer = input_pointer();
+    frame->pointer = ReplayVec2{pointer.x, pointer.y};
     for (int b = 0; b < 2; b++) {
         const int button = b == 0 ? MOUSE_LEFT_BUTTON : MOUSE_RIGHT_BUTTON;
         if (input_button_down(button)) frame->buttons_down |= static_cast<unsigned char>(1u << b);
         if (input_button_pressed(button)) frame->buttons_pressed |= static_cast<unsigned char>(1u << b);
     }
     frame->wheel = static_cast<signed char>(input_wheel());
-    frame->panning = input_pan(&frame->pan);
+    Vector2 pan = {0, 0};
+    frame->panning = input_pan(&pan);
+    frame->pan = ReplayVec2{pan.x, pan.y};
     for (int i = 0; i < input_key_count; i++) {
         if (input_key_down(input_keys[i])) frame->keys_down |= 1ull << i;
         if (input_key_pressed(input_keys[i])) frame->keys_pressed |= 1ull << i;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "raylib.h"
+#include "replay/replay.h"
 
 bool input_key_down(int key);
 bool input_key_pressed(int key);        // down now, up at the frame before
@@ -24,22 +25,11 @@ bool input_pan(Vector2 *hand_off);
 bool input_live_key_down(int key);
 bool input_live_key_pressed(int key);
 
-// Every key the game reads: a frame's key states are bits in this order.
-constexpr int input_key_count = 43;
-extern const int input_keys[input_key_count];  // A-Z, 0-9, Space, the arrows, the shifts
-
-// One frame's input as the game reads it: what input_sample takes from raylib,
-// and what a replay plays back.
-struct InputFrame {
-    Vector2 pointer;                 // input_pointer()
-    unsigned char buttons_down;      // bit 0 left, bit 1 right
-    unsigned char buttons_pressed;
-    signed char wheel;               // input_wheel()
-    bool panning;                    // input_pan() answered true, with pan
-    Vector2 pan;
-    unsigned long long keys_down;    // bit i for input_keys[i]
-    unsigned long long keys_pressed;
-};
+// Every key the game reads: a frame's key states are bits in this order, the
+// replay format's (A-Z, 0-9, Space, the arrows, the shifts). A frame's input as the
+// game reads it is the format's InputFrame.
+constexpr int input_key_count = replay_key_count;
+inline constexpr const int (&input_keys)[input_key_count] = replay_key_codes;
 
 // The answers the live layer gives now, all of them at once.
 void input_sample(InputFrame *frame);

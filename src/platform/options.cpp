@@ -101,7 +101,14 @@ int parse_options(int argc, const char *const *argv, VidRequest *request, PlayRe
             continue;
         }
         if (play != nullptr && (std::strcmp(a, "--replay") == 0 || std::strcmp(a, "--verify") == 0)) {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') return refuse("%s needs a replay file", a);
+            // The menu's `vextorm --replay %f` started without a file comes as a
+            // --replay with nothing after it (or an empty word): the game as usual.
+            const bool no_file = i + 1 >= argc || argv[i + 1][0] == '\0';
+            if (no_file && a[2] == 'r') {
+                i++;
+                continue;
+            }
+            if (no_file) return refuse("%s needs a replay file", a);
             const char *&file = a[2] == 'r' ? p.watch : p.verify;
             if (file != nullptr) return refuse("%s given twice", a);
             file = argv[++i];

@@ -6,7 +6,10 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <cstdio>
+
 #include "game_state.h"
+#include "platform/asset_check.h"
 #include "platform/desktop.h"
 #include "platform/input.h"
 #include "platform/stdout_queue.h"
@@ -84,6 +87,39 @@ void check_window_keys()
     if (leaving) leave_fullscreen();
 }
 
+// The window's icon at the sizes window managers and task bars pick from: the
+// game's own pictures, checked as every picture is, and handed to GLFW only as
+// RGBA squares of the size named. A size missing or damaged is left out.
+void set_window_icon()
+{
+    static const int sides[] = {16, 32, 48, 64, 128};
+    constexpr int count = sizeof sides / sizeof sides[0];
+    if (!assets_found()) return;
+    Image images[count] = {};
+    GLFWimage icons[count];
+    int kept = 0;
+    for (int i = 0; i < count; i++) {
+        char name[24];
+        std::snprintf(name, sizeof name, "gfx/icon_%d.png", sides[i]);
+        const char *path = asset_path(name);
+        Image image = load_checked_image(path);
+        if (image.data == nullptr) continue;
+        if (image.format != UNCOMPRESSED_R8G8B8A8) ImageFormat(&image, UNCOMPRESSED_R8G8B8A8);
+        if (image.width != sides[i] || image.height != sides[i] || image.format != UNCOMPRESSED_R8G8B8A8) {
+            std::fprintf(stderr, "vextorm: %s: not a %d x %d picture; the window's icon goes without it\n", path,
+                         sides[i], sides[i]);
+            UnloadImage(image);
+            continue;
+        }
+        images[kept] = image;
+        icons[kept] = GLFWimage{image.width, image.height, static_cast<unsigned char *>(image.data)};
+        kept++;
+    }
+    // GLFW keeps a copy of its own.
+    if (kept > 0) glfwSetWindowIcon(glfwGetCurrentContext(), kept, icons);
+    for (int i = 0; i < kept; i++) UnloadImage(images[i]);
+}
+
 }  // namespace
 
 WindowSize start_window_size(int monitor_width, int monitor_height)
@@ -128,6 +164,8 @@ bool vid_open()
         const int x = (monitor_width - size.width) / 2, y = (monitor_height - size.height) / 2;
         SetWindowPosition(x > 0 ? x : 0, y > 0 ? y : 0);
     }
+    // Before the window is shown, so the window manager has it from the start.
+    set_window_icon();
     ClearWindowState(FLAG_WINDOW_HIDDEN);
 
     logical = LoadRenderTexture(screenWidth, screenHeight);

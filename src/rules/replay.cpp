@@ -1,6 +1,6 @@
 // Each round's replay, recorded as the round is played, and a replay played back
 // and held against what it claims: the round's carried-in state, the checkpoints,
-// the score lines and the record. The bytes themselves are replay_file.cpp's.
+// the score lines and the record. The bytes themselves are src/replay's.
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -14,7 +14,7 @@ namespace {
 // The recording: the file as it grows, and its checkpoints. Made with the program,
 // as every buffer of the game is.
 unsigned char recorded[replay_max_bytes];
-ReplayCheckpoint recorded_checkpoints[replay_max_frames / replay_checkpoint_frames];
+ReplayCheckpoint recorded_checkpoints[replay_max_checkpoints];
 ReplayWriter writer;
 bool recording = false;
 InputFrame pending;        // the input of the frame to come, committed once it has run
@@ -160,7 +160,7 @@ ReplayCarry replay_carry_now()
     c.score_derps = score_derps;
     c.b_ticks = b_ticks;
     c.t_ticks = t_ticks;
-    c.cam_velocity = cam_velocity;
+    c.cam_velocity = ReplayVec2{cam_velocity.x, cam_velocity.y};
     c.tutorial_seen = tutorial_seen;
     c.high_score = high_score;
     std::memcpy(c.high_init, high_init, 3);
@@ -176,7 +176,7 @@ void replay_carry_apply(const ReplayCarry &c)
     score_derps = c.score_derps;
     b_ticks = c.b_ticks;
     t_ticks = c.t_ticks;
-    cam_velocity = c.cam_velocity;
+    cam_velocity = Vector2{c.cam_velocity.x, c.cam_velocity.y};
     tutorial_seen = c.tutorial_seen;
     high_score = c.high_score;
     std::memcpy(high_init, c.high_init, 3);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdlib.h>  // mkdtemp
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -102,6 +103,12 @@ TEST(AssetFiles, EveryPictureHasTheSizeTheDrawingCodeReadsItAt)
         // screen, the tutorial clear of the ticker bar at y 900
         {"title.png", 100, 640, 20, 420},
         {"tutorial.png", 300, 640, 200, 420},
+        // the window's icons, which the game takes only at their own sizes
+        {"icon_16.png", 16, 16, 16, 16},
+        {"icon_32.png", 32, 32, 32, 32},
+        {"icon_48.png", 48, 48, 48, 48},
+        {"icon_64.png", 64, 64, 64, 64},
+        {"icon_128.png", 128, 128, 128, 128},
     };
     for (const Size& s : sizes) {
         Pic p = load(s.file);
@@ -493,7 +500,8 @@ TEST(CheckedLoading, EveryPictureAndSoundPassesItsCheckAndDecodesAsRaylibsOwnLoa
 {
     const char* pictures[] = {"16x_bubble.png", "foodage.png", "ground.png", "actors.png", "shadow.png",
                               "thought_bubble.png", "lightning.png", "tornado.png", "tornado_top.png", "top_icons.png",
-                              "marks.png", "arrow_4x.png", "title.png", "tutorial.png", "game_over.png", "happy_tex.png"};
+                              "marks.png", "arrow_4x.png", "title.png", "tutorial.png", "game_over.png", "happy_tex.png",
+                              "icon_16.png", "icon_32.png", "icon_48.png", "icon_64.png", "icon_128.png"};
     for (const char* name : pictures) {
         const std::string path = g_dir + "/gfx/" + name;
         Image own = LoadImage(path.c_str()), checked = load_checked_image(path.c_str());
@@ -528,6 +536,32 @@ TEST(CheckedLoading, EveryPictureAndSoundPassesItsCheckAndDecodesAsRaylibsOwnLoa
     }
 }
 
+// ------------------------------------------------------------------ icons
+
+// The menu's icon at every hicolor size the package installs, and the window's
+// the very same pictures: the player sees one icon wherever the game shows.
+TEST(Icons, TheMenusComeAtEveryHicolorSizeAndTheWindowsAreTheSamePictures)
+{
+    char tmpl[] = "/tmp/vextorm-icons.XXXXXX";
+    const char* made = mkdtemp(tmpl);
+    ASSERT_NE(made, nullptr);
+    const std::string dir = made;
+    ASSERT_EQ(std::system(("'" ASSET_GENERATOR "' --icons '" + dir + "'").c_str()), 0);
+    for (int side : {16, 32, 48, 64, 128, 256, 512}) {
+        const std::string path = dir + "/vextorm_" + std::to_string(side) + ".png";
+        Image img = LoadImage(path.c_str());
+        EXPECT_EQ(img.width, side) << path;
+        EXPECT_EQ(img.height, side) << path;
+        UnloadImage(img);
+    }
+    for (int side : {16, 32, 48, 64, 128}) {
+        const std::vector<unsigned char> menu = bytes(dir + "/vextorm_" + std::to_string(side) + ".png");
+        EXPECT_FALSE(menu.empty()) << side;
+        EXPECT_TRUE(menu == bytes(g_dir + "/gfx/icon_" + std::to_string(side) + ".png")) << side;
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 // ------------------------------------------------------------------ determinism
 
 TEST(Determinism, ASecondRunWritesTheSameBytes)
@@ -537,7 +571,8 @@ TEST(Determinism, ASecondRunWritesTheSameBytes)
         "gfx/16x_bubble.png", "gfx/foodage.png", "gfx/ground.png", "gfx/actors.png", "gfx/shadow.png",
         "gfx/thought_bubble.png", "gfx/lightning.png", "gfx/tornado.png", "gfx/tornado_top.png", "gfx/top_icons.png",
         "gfx/marks.png", "gfx/arrow_4x.png", "gfx/title.png", "gfx/tutorial.png", "gfx/game_over.png",
-        "gfx/happy_tex.png", "manifest.txt"};
+        "gfx/happy_tex.png", "gfx/icon_16.png", "gfx/icon_32.png", "gfx/icon_48.png", "gfx/icon_64.png",
+        "gfx/icon_128.png", "manifest.txt"};
     for (int n = 1; n <= 13; n++) files.push_back("sfx/" + sound(n).substr(sound(n).size() - 7));
     for (const std::string& f : files) {
         std::vector<unsigned char> a = bytes(g_dir + "/" + f), b = bytes(again + "/" + f);

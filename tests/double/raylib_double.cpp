@@ -365,7 +365,7 @@ void ToggleFullscreen(void)
 }
 bool IsWindowFullscreen(void) { return fullscreen; }
 
-// The two GLFW calls the desktop window makes itself, beneath raylib.
+// The GLFW calls the desktop window makes itself, beneath raylib.
 GLFWwindow *glfwGetCurrentContext(void) { return window_ready ? reinterpret_cast<GLFWwindow *>(&window_ready) : nullptr; }
 void glfwSetWindowMonitor(GLFWwindow *window, GLFWmonitor *monitor, int x, int y, int width, int height, int)
 {
@@ -377,6 +377,16 @@ void glfwSetWindowMonitor(GLFWwindow *window, GLFWmonitor *monitor, int x, int y
     }
     calls.push_back(std::string("glfwSetWindowMonitor ") + (monitor ? "monitor " : "windowed ") + std::to_string(x) +
                     "," + std::to_string(y) + " " + std::to_string(width) + "x" + std::to_string(height));
+}
+// Recorded with each image's size and its first pixel, which the tests' pictures set.
+void glfwSetWindowIcon(GLFWwindow *window, int count, const GLFWimage *images)
+{
+    if (window == nullptr) return;
+    std::string call = "glfwSetWindowIcon";
+    for (int i = 0; i < count; i++)
+        call += " " + std::to_string(images[i].width) + "x" + std::to_string(images[i].height) + ":" +
+                std::to_string(images[i].pixels[0]);
+    calls.push_back(call);
 }
 void SetTraceLogLevel(int) {}
 void SetTraceLogExit(int) {}

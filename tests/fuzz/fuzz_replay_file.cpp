@@ -7,21 +7,20 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/sys.h"
-#include "rules/rules.h"
+#include "replay/replay.h"
 
 namespace {
 
 unsigned char sealed[1 << 16];
 unsigned char rewritten[replay_max_bytes];
-ReplayCheckpoint checkpoints[replay_max_frames / replay_checkpoint_frames];
+ReplayCheckpoint checkpoints[replay_max_checkpoints];
 InputFrame frames[replay_max_frames + 1];
 
 void check_one(const unsigned char *data, long size)
 {
     ReplayReader r;
     char why[200];
-    if (!replay_open(r, data, size, game_version(), why, sizeof why)) {
+    if (!replay_open(r, data, size, VEXTORM_VERSION, why, sizeof why)) {
         if (why[0] == 0 || std::strchr(why, '\n') != nullptr) __builtin_trap();
         return;
     }
@@ -29,7 +28,7 @@ void check_one(const unsigned char *data, long size)
     for (InputFrame f; replay_next_frame(r, &f); n++) {
         if (!std::isfinite(f.pointer.x) || !std::isfinite(f.pointer.y) || std::fabs(f.pointer.x) > 65536 ||
             std::fabs(f.pointer.y) > 65536 || f.wheel < -1 || f.wheel > 1 || f.buttons_down > 3 ||
-            f.buttons_pressed > 3 || (f.keys_down >> input_key_count) != 0 || (f.keys_pressed >> input_key_count) != 0)
+            f.buttons_pressed > 3 || (f.keys_down >> replay_key_count) != 0 || (f.keys_pressed >> replay_key_count) != 0)
             __builtin_trap();
         frames[n] = f;
     }
@@ -43,7 +42,7 @@ void check_one(const unsigned char *data, long size)
     for (long i = 0; i < r.checkpoint_count; i++) replay_write_checkpoint(w, replay_checkpoint_at(r, i));
     const long size2 = replay_write_finish(w, r.claims);
     ReplayReader again;
-    if (size2 <= 0 || !replay_open(again, rewritten, size2, game_version(), why, sizeof why)) __builtin_trap();
+    if (size2 <= 0 || !replay_open(again, rewritten, size2, VEXTORM_VERSION, why, sizeof why)) __builtin_trap();
     for (long i = 0; i < n; i++) {
         InputFrame f;
         if (!replay_next_frame(again, &f) || std::memcmp(&f.pointer, &frames[i].pointer, sizeof f.pointer) != 0 ||

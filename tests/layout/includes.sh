@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The layers of src/ by their includes: the host is on top and only it, and the
 # round end's own frame loops, call into it; the platform is underneath and calls
-# up into no subsystem of the game. And windows.h, whose names clash with raylib's
+# up into no subsystem of the game; the replay format is below everything and
+# includes only its own headers, never raylib.h (a score board links it alone).
+# And windows.h, whose names clash with raylib's
 # (Rectangle, CloseWindow), is included only where raylib.h never is, not even
 # through another header.
 #   bash tests/layout/includes.sh [SRC]     (SRC defaults to the project's src/)
@@ -15,6 +17,8 @@ while IFS= read -r -d '' file; do
     while IFS=: read -r line target; do
         case "$rel" in
             host/*) continue ;;
+            replay/*)
+                [[ $target == replay/* ]] || { echo "$rel:$line: the replay format includes $target"; bad=1; } ;;
             platform/*)
                 case "$target" in
                     host/*|render/*|rules/*|sim/*|powers/*)
@@ -27,6 +31,11 @@ while IFS= read -r -d '' file; do
         esac
     done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" | sed -E 's/^([0-9]+):.*"([^"]*)".*/\1:\2/')
 done < <(find "$src" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0)
+while IFS= read -r -d '' file; do
+    if grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*<raylib\.h>' "$file"; then
+        echo "${file#"$src"/}: the replay format includes raylib.h"; bad=1
+    fi
+done < <(find "$src" -path "$src/replay/*" -type f -print0)
 # The headers that bring raylib.h in, directly or through one another.
 quoted() { grep -h '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$1" | sed -E 's/.*"([^"]*)".*/\1/'; }
 with_raylib=" raylib.h "

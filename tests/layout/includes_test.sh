@@ -19,11 +19,24 @@ cases=(
     "the round end drives its own frames|rules/round_end.cpp|host/host.h|0"
     "the platform on the shared globals|platform/vid_x.cpp|game_state.h|0"
     "render down into the platform|render/screen.cpp|platform/sys.h|0"
+    "the replay format up into the platform|replay/replay_file.cpp|platform/input.h|1"
+    "the replay format up into rules|replay/replay_file.cpp|rules/rules.h|1"
+    "the replay format up into the host|replay/replay.h|host/host.h|1"
+    "the replay format on the game's globals|replay/replay_file.cpp|game_state.h|1"
+    "the replay format on raylib|replay/replay.h|raylib.h|1"
+    "the replay format on raylib, bracketed|replay/replay.h|<raylib.h>|1"
+    "the replay format on its own header|replay/replay_file.cpp|replay/replay.h|0"
+    "the platform on the replay format|platform/input.h|replay/replay.h|0"
+    "rules on the replay format|rules/rules.h|replay/replay.h|0"
 )
 for row in "${cases[@]}"; do
     IFS='|' read -r name file include want <<<"$row"
     rm -rf "$tmp/src" && mkdir -p "$tmp/src/host" "$tmp/src/platform" "$tmp/src/$(dirname "$file")"
-    printf '// fixture\n#include "%s"\n' "$include" >"$tmp/src/$file"
+    if [[ $include == "<"* ]]; then
+        printf '// fixture\n#include %s\n' "$include" >"$tmp/src/$file"
+    else
+        printf '// fixture\n#include "%s"\n' "$include" >"$tmp/src/$file"
+    fi
     bash "$check" "$tmp/src" >/dev/null
     got=$?
     [ "$got" = "$want" ] || { echo "FAIL: $name: status $got, expected $want"; fail=1; }

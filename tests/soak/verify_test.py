@@ -20,6 +20,7 @@ BUILD = sys.argv[1]
 GAME = os.path.join(BUILD, "game", "vextorm")
 MAKER = os.path.join(BUILD, "tests", "soak", "replay_maker")
 TAMPER = os.path.join(BUILD, "tests", "soak", "replay_tamper")
+HEADER = os.path.join(BUILD, "tests", "soak", "replay_header")
 failures = []
 
 
@@ -63,6 +64,20 @@ def main():
     check(re.fullmatch(r"verified: score %d, kills \d+ \d+ \d+ \d+, %d frames" % (score, frames), out) is not None,
           "the honest replay's line: %r" % out)
     check(name.endswith("-%d.vxr" % score), "the file %s is not named by its score %d" % (name, score))
+
+    # The replay format's library alone reads the same claims, and its first mark is
+    # the FNV-1a 64 of the first checkpoint's 42 bytes as stored.
+    header = subprocess.run([HEADER, real], capture_output=True, text=True, timeout=60)
+    kills = re.search(r"kills (\d+ \d+ \d+ \d+)", out)
+    check(header.returncode == 0 and kills is not None and
+          "claims: score %d, kills %s, %d frames, whole 1" % (score, kills.group(1), frames) in header.stdout,
+          "the module alone: status %d, %r against %r" % (header.returncode, header.stdout, out))
+    stream = struct.unpack_from("<I", data, 132)[0]
+    first = data[140 + stream:140 + stream + 42]
+    mark = 14695981039346656037
+    for b in first:
+        mark = ((mark ^ b) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    check("first mark %016x" % mark in header.stdout, "the first mark: %r, wanted %016x" % (header.stdout, mark))
 
     # Tampered and re-sealed: refused where the tampering shows first.
     tampered = os.path.join(tmp, "tampered")

@@ -67,7 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Accepted{"replay", {"--replay", "round.vxr"}, 0, 0, false, "round.vxr"},
                       Accepted{"replay_in_a_window", {"--window", "800x600", "--replay", "-odd name.vxr"}, 800, 600,
                                false, "-odd name.vxr"},
-                      Accepted{"verify", {"--verify", "round.vxr"}, 0, 0, false, "", "round.vxr"}),
+                      Accepted{"verify", {"--verify", "round.vxr"}, 0, 0, false, "", "round.vxr"},
+                      // The desktop entry's `--replay %f` launched from the menu, with no file.
+                      Accepted{"replay_no_file_plays", {"--replay"}, 0, 0, false},
+                      Accepted{"replay_empty_file_plays", {"--fullscreen", "--replay", ""}, 0, 0, true},
+                      Accepted{"replay_from_a_file_manager", {"--replay", "/home/p/My replays/a b.vxr"}, 0, 0, false,
+                               "/home/p/My replays/a b.vxr"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct Refused {
@@ -105,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"too_small", {"--window=319x240"}, "'319x240' is not a window size"},
                       Refused{"too_large", {"--window", "16385x1000"}, "is not a window size"},
                       Refused{"overflowing", {"--window", "99999999999x600"}, "is not a window size"},
-                      Refused{"replay_no_file", {"--replay"}, "--replay needs a replay file"},
+                      Refused{"verify_no_file", {"--verify"}, "--verify needs a replay file"},
                       Refused{"verify_empty_file", {"--verify", ""}, "--verify needs a replay file"},
                       Refused{"replay_twice", {"--replay", "a.vxr", "--replay", "b.vxr"}, "--replay given twice"},
                       Refused{"verify_and_watch", {"--verify", "a.vxr", "--replay", "a.vxr"}, "--verify opens no window"},

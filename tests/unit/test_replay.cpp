@@ -246,7 +246,7 @@ TEST_F(ReplayStretch, ARoundLongerThanAReplayHoldsGetsNoneAndOneLine)
 {
     // A title left waiting: one frame more than a replay holds.
     InputFrame idle{};
-    idle.pointer = Vector2{640, 480};
+    idle.pointer = ReplayVec2{640, 480};
     replay_record_begin(idle);
     for (long f = 0; f <= replay_max_frames; f++) replay_record_frame_done(idle);
     ::testing::internal::CaptureStderr();

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "rules/rules.h"
+#include "raylib.h"  // the key names
+#include "replay/replay.h"
 
 namespace {
 
@@ -28,14 +29,14 @@ unsigned int bits(float v)
 InputFrame at(float x, float y)
 {
     InputFrame f{};
-    f.pointer = Vector2{x, y};
+    f.pointer = ReplayVec2{x, y};
     return f;
 }
 
 unsigned long long key(int code)
 {
-    for (int i = 0; i < input_key_count; i++)
-        if (input_keys[i] == code) return 1ull << i;
+    for (int i = 0; i < replay_key_count; i++)
+        if (replay_key_codes[i] == code) return 1ull << i;
     return 0;
 }
 
@@ -131,7 +132,7 @@ TEST(ReplayFile, EveryFrameComesBackBitForBit)
     wheel_out.wheel = -1;
     InputFrame pan = at(100, 100);
     pan.panning = true;
-    pan.pan = Vector2{-3.25f, 7.0f};
+    pan.pan = ReplayVec2{-3.25f, 7.0f};
     const struct {
         const char *name;
         std::vector<InputFrame> frames;

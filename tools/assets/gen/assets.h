@@ -25,8 +25,10 @@ void make_powers(const std::string& gfx);
 void make_screens(const ConsoleFont& font, const EmojiFont& emoji, const std::string& gfx);
 // sfx/001.wav .. 013.wav
 void make_sounds(const std::string& sfx);
-// vextorm_48.png, vextorm_128.png, vextorm_256.png: the desktop menu's icon
+// vextorm_N.png for N of 16, 32, 48, 64, 128, 256 and 512, and vextorm.ico: the desktop menu's icon
 void make_icons(const std::string& dir);
+// gfx/icon_N.png for N of 16, 32, 48, 64 and 128: the same icon, for the game's own window
+void make_window_icons(const std::string& gfx);
 
 // Shared with the tutorial, which shows the people it talks about.
 Canvas actor_sheet();

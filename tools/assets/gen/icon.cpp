@@ -122,8 +122,17 @@ void write_ico(const std::string& dir, const std::vector<int>& sizes)
     }
 }
 
+// The hicolor sizes desktops and software centres look for.
 void make_icons(const std::string& dir)
 {
-    for (int size : {16, 32, 48, 128, 256}) save_or_die(icon(size), dir + "/vextorm_" + std::to_string(size) + ".png");
+    for (int size : {16, 32, 48, 64, 128, 256, 512})
+        save_or_die(icon(size), dir + "/vextorm_" + std::to_string(size) + ".png");
     write_ico(dir, {16, 32, 48, 256});
+}
+
+// The sizes window managers and task bars pick from; larger ones only weigh on
+// the window's property.
+void make_window_icons(const std::string& gfx)
+{
+    for (int size : {16, 32, 48, 64, 128}) save_or_die(icon(size), gfx + "/icon_" + std::to_string(size) + ".png");
 }

@@ -1,7 +1,7 @@
 // Writes every picture, the font and the sounds of the game:
 //   vextorm_assets OUT_DIR EMOJI_FONT CONSOLE_FONT [MANIFEST]
 // OUT_DIR receives gfx/ and sfx/. The same inputs give the same bytes every time.
-// The icon for desktop menus, at 48, 128 and 256 pixels, into DIR:
+// The icon for desktop menus, at 16 to 512 pixels, into DIR:
 //   vextorm_assets --icons DIR     (and vextorm.ico, for Windows)
 #include <sys/stat.h>
 
@@ -63,6 +63,7 @@ int main(int argc, char** argv)
     make_people(gfx);
     make_powers(gfx);
     make_screens(font, emoji, gfx);
+    make_window_icons(gfx);
     make_sounds(sfx);
     if (manifest) std::fclose(manifest);
     return 0;

@@ -1,11 +1,12 @@
 // A replay's bytes, written and read (docs/replay-format.md). Kept free of the game's
-// state, so the reader can be fuzzed on its own: replays come from other people,
-// and nothing of one is used before every byte of it has been checked.
+// state, so the reader can be fuzzed on its own and a score board can share it:
+// replays come from other people, and nothing of one is used before every byte of
+// it has been checked.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "rules/rules.h"
+#include "replay/replay.h"
 
 namespace {
 
@@ -39,14 +40,14 @@ enum : long {
     header_size = 132,
     at_stream = header_size + 4,
 };
-constexpr long checkpoint_size = 42;
-constexpr long max_checkpoints = replay_max_frames / replay_checkpoint_frames;
+constexpr long checkpoint_size = replay_checkpoint_size;
+constexpr long max_checkpoints = replay_max_checkpoints;
 // The bytes around the stream: its size, the checkpoint count, the checksum.
 constexpr long frame_bytes = header_size + 4 + 4 + 4;
 constexpr long stream_room = replay_max_bytes - frame_bytes - max_checkpoints * checkpoint_size;
 constexpr long longest_record = 256;  // a frame that changes everything at once
 constexpr float max_position = 65536.0f;
-constexpr unsigned long long known_keys = (1ull << input_key_count) - 1;
+constexpr unsigned long long known_keys = (1ull << replay_key_count) - 1;
 
 // Tag bits of a frame that differs from the one before (0 starts a run of alike frames).
 enum : unsigned {
@@ -123,8 +124,8 @@ unsigned int bits_of(float v)
 // game never reads.
 int key_bit(unsigned long code)
 {
-    for (int i = 0; i < input_key_count; i++)
-        if (static_cast<unsigned long>(input_keys[i]) == code) return i;
+    for (int i = 0; i < replay_key_count; i++)
+        if (static_cast<unsigned long>(replay_key_codes[i]) == code) return i;
     return -1;
 }
 
@@ -150,10 +151,10 @@ struct Out {
     void keys(unsigned long long mask)
     {
         int count = 0;
-        for (int i = 0; i < input_key_count; i++) count += (mask >> i) & 1;
+        for (int i = 0; i < replay_key_count; i++) count += (mask >> i) & 1;
         varint(static_cast<unsigned long>(count));
-        for (int i = 0; i < input_key_count; i++)
-            if ((mask >> i) & 1) varint(static_cast<unsigned long>(input_keys[i]));
+        for (int i = 0; i < replay_key_count; i++)
+            if ((mask >> i) & 1) varint(static_cast<unsigned long>(replay_key_codes[i]));
     }
 };
 
@@ -294,7 +295,7 @@ bool position_ok(float v) { return std::isfinite(v) && std::fabs(v) <= max_posit
 bool read_keys(In &in, unsigned long long *mask, char *why, int why_size, long frame)
 {
     const unsigned long count = in.varint();
-    if (in.failed || count == 0 || count > static_cast<unsigned long>(input_key_count)) {
+    if (in.failed || count == 0 || count > static_cast<unsigned long>(replay_key_count)) {
         std::snprintf(why, why_size, "frame %ld: a list of %lu keys", frame, count);
         return false;
     }
@@ -388,7 +389,7 @@ bool decode_frame(ReplayReader &r, char *why, int why_size)
             return false;
         }
         f.panning = panning == 1;
-        f.pan = Vector2{0, 0};
+        f.pan = ReplayVec2{0, 0};
         if (f.panning) {
             f.pan.x = in.f32();
             f.pan.y = in.f32();
@@ -454,6 +455,45 @@ unsigned long crc32_bytes(const unsigned char *bytes, long count)
     return c ^ 0xFFFFFFFFul;
 }
 
+// ---------------------------------------------------------------- checkpoints
+
+void replay_checkpoint_encode(const ReplayCheckpoint &c, unsigned char *p)
+{
+    put_i32(p, c.score);
+    put_i32(p + 4, c.score_diff);
+    put_i32(p + 8, c.kills_good);
+    put_i32(p + 12, c.kills_bad);
+    put_i32(p + 16, c.kills_thug);
+    put_i32(p + 20, c.kills_hvt);
+    put_u8(p + 24, static_cast<unsigned>(c.b_charge));
+    put_u8(p + 25, static_cast<unsigned>(c.t_charge));
+    put_u64(p + 26, c.world);
+    put_u64(p + 34, c.trace);
+}
+
+ReplayCheckpoint replay_checkpoint_decode(const unsigned char *p)
+{
+    ReplayCheckpoint c{};
+    c.score = get_i32(p);
+    c.score_diff = get_i32(p + 4);
+    c.kills_good = get_i32(p + 8);
+    c.kills_bad = get_i32(p + 12);
+    c.kills_thug = get_i32(p + 16);
+    c.kills_hvt = get_i32(p + 20);
+    c.b_charge = p[24];
+    c.t_charge = p[25];
+    c.world = get_u64(p + 26);
+    c.trace = get_u64(p + 34);
+    return c;
+}
+
+unsigned long long replay_checkpoint_hash(const ReplayCheckpoint &c)
+{
+    unsigned char bytes[checkpoint_size];
+    replay_checkpoint_encode(c, bytes);
+    return fnv_bytes(fnv_start, bytes, checkpoint_size);
+}
+
 // ---------------------------------------------------------------- the writer
 
 void replay_write_start(ReplayWriter &w, unsigned char *out, ReplayCheckpoint *checkpoints, const ReplayCarry &carry,
@@ -494,7 +534,7 @@ bool replay_write_frame(ReplayWriter &w, const InputFrame &frame)
     f.keys_pressed &= known_keys;
     f.buttons_down &= 3u;
     f.buttons_pressed &= 3u;
-    if (!f.panning) f.pan = Vector2{0, 0};
+    if (!f.panning) f.pan = ReplayVec2{0, 0};
     if (alike(f, w.previous)) {
         w.run++;
     } else {
@@ -535,28 +575,19 @@ long replay_write_finish(ReplayWriter &w, const ReplayClaims &claims)
     long n = at_stream + w.stream_size;
     put_u32(out + n, static_cast<unsigned long>(w.checkpoint_count));
     n += 4;
-    for (long i = 0; i < w.checkpoint_count; i++, n += checkpoint_size) {
-        const ReplayCheckpoint &c = w.checkpoints[i];
-        unsigned char *p = out + n;
-        put_i32(p, c.score);
-        put_i32(p + 4, c.score_diff);
-        put_i32(p + 8, c.kills_good);
-        put_i32(p + 12, c.kills_bad);
-        put_i32(p + 16, c.kills_thug);
-        put_i32(p + 20, c.kills_hvt);
-        put_u8(p + 24, static_cast<unsigned>(c.b_charge));
-        put_u8(p + 25, static_cast<unsigned>(c.t_charge));
-        put_u64(p + 26, c.world);
-        put_u64(p + 34, c.trace);
-    }
+    for (long i = 0; i < w.checkpoint_count; i++, n += checkpoint_size)
+        replay_checkpoint_encode(w.checkpoints[i], out + n);
     put_u32(out + n, crc32_bytes(out, n));
     return n + 4;
 }
 
 // ---------------------------------------------------------------- the reader
 
-bool replay_open(ReplayReader &r, const unsigned char *bytes, long size, const char *game_version, char *why,
-                 int why_size)
+namespace {
+
+// The file's layout, from its magic to its checksum: where the stream and the
+// checkpoints lie, and that nothing is left over.
+bool open_layout(ReplayReader &r, const unsigned char *bytes, long size, char *why, int why_size)
 {
     r = ReplayReader{};
     r.bytes = bytes;
@@ -593,9 +624,16 @@ bool replay_open(ReplayReader &r, const unsigned char *bytes, long size, const c
     }
     if (crc32_bytes(bytes, size - 4) != get_u32(bytes + size - 4))
         return fail(why, why_size, "damaged: its checksum does not match its bytes");
+    r.checkpoint_count = count;
+    r.stream_start = at_stream;
+    r.stream_end = at_stream + stream_size;
+    return true;
+}
 
-    // Only printable characters, padded with zeros.
-    const unsigned char *v = bytes + at_game_version;
+// The game version that made it: only printable characters, padded with zeros.
+bool read_game_version(ReplayReader &r, char *why, int why_size)
+{
+    const unsigned char *v = r.bytes + at_game_version;
     bool ended = false;
     for (int i = 0; i < replay_version_size; i++) {
         if (v[i] == 0) ended = true;
@@ -603,17 +641,18 @@ bool replay_open(ReplayReader &r, const unsigned char *bytes, long size, const c
         r.game_version[i] = static_cast<char>(v[i]);
     }
     if (!ended) return fail(why, why_size, "malformed header (its game version)");
-    if (std::strcmp(r.game_version, game_version) != 0) {
-        std::snprintf(why, why_size, "made by vextorm %s; this is vextorm %s, which replays its own rounds only",
-                      r.game_version, game_version);
-        return false;
-    }
+    return true;
+}
 
+// What the round carried in, and what it claims came of it: read, then checked.
+void read_carry_and_claims(ReplayReader &r)
+{
+    const unsigned char *bytes = r.bytes;
     ReplayCarry &c = r.carry;
     c.score_derps = get_i32(bytes + at_score_derps);
     c.b_ticks = get_i32(bytes + at_b_ticks);
     c.t_ticks = get_i32(bytes + at_t_ticks);
-    c.cam_velocity = Vector2{get_f32(bytes + at_cam_velocity), get_f32(bytes + at_cam_velocity + 4)};
+    c.cam_velocity = ReplayVec2{get_f32(bytes + at_cam_velocity), get_f32(bytes + at_cam_velocity + 4)};
     c.high_score = get_i32(bytes + at_high_score);
     std::memcpy(c.high_init, bytes + at_high_init, 3);
     c.tutorial_seen = bytes[at_tutorial_seen];
@@ -634,7 +673,13 @@ bool replay_open(ReplayReader &r, const unsigned char *bytes, long size, const c
     k.kills_hvt = get_i32(bytes + at_kills + 12);
     k.lines = get_u32(bytes + at_lines);
     k.lines_hash = get_u64(bytes + at_lines_hash);
+}
 
+bool carry_ok(const ReplayReader &r, char *why, int why_size)
+{
+    const ReplayCarry &c = r.carry;
+    const ReplayClaims &k = r.claims;
+    const unsigned char *bytes = r.bytes;
     if (c.keys_down & ~known_keys) return fail(why, why_size, "unknown key held before the reset");
     bool record_clear = true;
     for (int i = 0; i < 7; i++) record_clear = record_clear && k.record[i] == 0;
@@ -644,22 +689,30 @@ bool replay_open(ReplayReader &r, const unsigned char *bytes, long size, const c
         return fail(why, why_size, "malformed header");
     for (float a : c.t_angle)
         if (!std::isfinite(a)) return fail(why, why_size, "malformed header (a title angle not finite)");
+    return true;
+}
+
+bool claims_ok(const ReplayReader &r, char *why, int why_size)
+{
+    const ReplayClaims &k = r.claims;
     if (k.frames < 1) {
-        std::snprintf(why, why_size, "%lu frames, where a replay holds 1 to %ld", raw_frames, replay_max_frames);
+        std::snprintf(why, why_size, "%lu frames, where a replay holds 1 to %ld", get_u32(r.bytes + at_frames),
+                      replay_max_frames);
         return false;
     }
-    if (count != k.frames / replay_checkpoint_frames) {
-        std::snprintf(why, why_size, "%ld checkpoints, where %ld frames have %ld", count, k.frames,
+    if (r.checkpoint_count != k.frames / replay_checkpoint_frames) {
+        std::snprintf(why, why_size, "%ld checkpoints, where %ld frames have %ld", r.checkpoint_count, k.frames,
                       k.frames / replay_checkpoint_frames);
         return false;
     }
-    r.checkpoint_count = count;
-    r.stream_start = at_stream;
-    r.stream_end = at_stream + stream_size;
+    return true;
+}
 
-    // Every frame's input, and the one polled after the last, once before any is played.
+// Every frame's input, and the one polled after the last, once before any is played.
+bool stream_ok(ReplayReader &r, char *why, int why_size)
+{
     replay_rewind(r);
-    while (r.frame < k.frames + 1)
+    while (r.frame < r.claims.frames + 1)
         if (!decode_frame(r, why, why_size)) return false;
     if (r.at != r.stream_end) {
         std::snprintf(why, why_size, "%ld bytes of input after its last frame", r.stream_end - r.at);
@@ -667,6 +720,28 @@ bool replay_open(ReplayReader &r, const unsigned char *bytes, long size, const c
     }
     replay_rewind(r);
     return true;
+}
+
+}  // namespace
+
+bool replay_open(ReplayReader &r, const unsigned char *bytes, long size, const char *game_version, char *why,
+                 int why_size)
+{
+    if (!open_layout(r, bytes, size, why, why_size) || !read_game_version(r, why, why_size)) return false;
+    if (std::strcmp(r.game_version, game_version) != 0) {
+        std::snprintf(why, why_size, "made by vextorm %s; this is vextorm %s, which replays its own rounds only",
+                      r.game_version, game_version);
+        return false;
+    }
+    read_carry_and_claims(r);
+    return carry_ok(r, why, why_size) && claims_ok(r, why, why_size) && stream_ok(r, why, why_size);
+}
+
+bool replay_open_header(ReplayReader &r, const unsigned char *bytes, long size, char *why, int why_size)
+{
+    if (!open_layout(r, bytes, size, why, why_size) || !read_game_version(r, why, why_size)) return false;
+    read_carry_and_claims(r);
+    return carry_ok(r, why, why_size) && claims_ok(r, why, why_size);
 }
 
 void replay_rewind(ReplayReader &r)
@@ -686,18 +761,6 @@ bool replay_next_frame(ReplayReader &r, InputFrame *frame)
 
 ReplayCheckpoint replay_checkpoint_at(const ReplayReader &r, long index)
 {
-    ReplayCheckpoint c{};
-    if (index < 0 || index >= r.checkpoint_count) return c;
-    const unsigned char *p = r.bytes + r.stream_end + 4 + index * checkpoint_size;
-    c.score = get_i32(p);
-    c.score_diff = get_i32(p + 4);
-    c.kills_good = get_i32(p + 8);
-    c.kills_bad = get_i32(p + 12);
-    c.kills_thug = get_i32(p + 16);
-    c.kills_hvt = get_i32(p + 20);
-    c.b_charge = p[24];
-    c.t_charge = p[25];
-    c.world = get_u64(p + 26);
-    c.trace = get_u64(p + 34);
-    return c;
+    if (index < 0 || index >= r.checkpoint_count) return ReplayCheckpoint{};
+    return replay_checkpoint_decode(r.bytes + r.stream_end + 4 + index * checkpoint_size);
 }
