@@ -83,9 +83,10 @@ rm -rf "$record_dir"
 
 # The licence is a notice: its page goes on with Next, not "I Agree".
 wine "$WINE_INSTALLER" >>"$WINE_LOG/installer.log" 2>&1 &
+pages=$!
 buttons=$(wine_probe dialog Vextorm) || fail "no installer window"
 wine_end_server
-wait
+wait "$pages"
 [ "$(sed -n 2p <<<"$buttons")" = "&Next >" ] || fail "the licence page's button is '$(sed -n 2p <<<"$buttons")', not Next"
 
 # The silent default: the player alone, no administrator, no desktop shortcut.
@@ -115,11 +116,12 @@ check_installed HKLM "$all_dir" "$all_menu"
 
 # Everyone's copy through its pages: Uninstall, then No to keeping the record.
 wine "$all_dir\\Uninstall.exe" >>"$WINE_LOG/installer.log" 2>&1 &
+pages=$!
 wine_probe click Vextorm 1 || fail "no uninstaller window"
 wine_probe click Vextorm 7 || fail "the uninstaller did not ask about the record"
 wine_probe click Vextorm 1 || fail "the uninstaller did not finish"
 wineserver -w
-wait
+wait "$pages"
 check_gone HKLM "$all_dir" "$all_menu"
 ! exists "$all_desktop" || fail "the desktop shortcut is still there"
 [ ! -e "$record_dir" ] || fail "the record was to go on No: $(find "$record_dir")"

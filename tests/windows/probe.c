@@ -65,11 +65,15 @@ static int version(const wchar_t *file)
     static BYTE block[65536];
     DWORD size = GetFileVersionInfoSizeW(file, NULL);
     if (size == 0 || size > sizeof block || !GetFileVersionInfoW(file, 0, size, block)) return 2;
-    const wchar_t *names[] = {L"\\StringFileInfo\\040904b0\\FileVersion", L"\\StringFileInfo\\040904b0\\ProductVersion"};
+    /* The strings of the block's first language and code page. */
+    WORD *translation = NULL;
+    UINT length = 0;
+    if (!VerQueryValueW(block, L"\\VarFileInfo\\Translation", (void **)&translation, &length) || length < 4) return 2;
+    const wchar_t *names[] = {L"FileVersion", L"ProductVersion"};
     for (int i = 0; i < 2; i++) {
-        wchar_t *value = NULL;
-        UINT length = 0;
-        if (!VerQueryValueW(block, names[i], (void **)&value, &length)) return 2;
+        wchar_t path[128], *value = NULL;
+        swprintf(path, 128, L"\\StringFileInfo\\%04x%04x\\%ls", translation[0], translation[1], names[i]);
+        if (!VerQueryValueW(block, path, (void **)&value, &length)) return 2;
         printf("%ls\n", value);
     }
     return 0;
