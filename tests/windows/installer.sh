@@ -3,9 +3,10 @@
 # work: the licence page a notice with a Next button; a copy for the player alone
 # (the silent default) and one for everyone side by side, each with its
 # shortcuts, its .vxr association and its uninstall entry in its own half of the
-# registry; each uninstaller taking only its own copy, keeping the player's
-# record and replays when silent, removing them when the player answers No to its
-# question or /RemoveRecord says so, and leaving no key behind. The window's icon
+# registry; a reinstall keeping the record; each uninstaller taking only its own
+# copy, keeping the player's record and replays when silent, removing them when
+# the player answers No to its question or /RemoveRecord says so, and leaving no
+# key behind. The window's icon
 # is checked on the way. The pages are read and clicked through probe.c.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -107,8 +108,14 @@ run "$WINE_INSTALLER" /S /AllUsers /Desktop || fail "the install for everyone: s
 check_installed HKLM "$all_dir" "$all_menu"
 check_shortcut "$all_desktop" "$all_dir"
 
-# The player's copy goes silently: the record stays, and everyone's copy too.
+# A reinstall over the player's copy takes the old one away first, silently: the
+# record stays.
 make_record
+run "$WINE_INSTALLER" /S || fail "the silent reinstall: status $?"
+check_installed HKCU "$me_dir" "$me_menu"
+record_kept || fail "a reinstall took the record or the replays"
+
+# The player's copy goes silently: the record stays, and everyone's copy too.
 run "$me_dir\\Uninstall.exe" /S || fail "the player's uninstall: status $?"
 check_gone HKCU "$me_dir" "$me_menu"
 record_kept || fail "a silent uninstall took the record or the replays"
