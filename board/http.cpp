@@ -83,6 +83,28 @@ bool send(MHD_Connection *c, const Response &r, const std::string &origin, bool 
     return ok;
 }
 
+// libmicrohttpd's own unescaping, but %00 left as it was written: a NUL in the
+// middle would cut the path short ("a.html%00.js" asking for "a.html"). A path
+// holding % is no file and no resource of the board's.
+size_t unescape(void *, MHD_Connection *, char *s)
+{
+    auto hex = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; };
+    size_t out = 0;
+    for (size_t in = 0; s[in] != '\0'; in++) {
+        if (s[in] == '%' && hex(s[in + 1]) >= 0 && hex(s[in + 2]) >= 0) {
+            const char c = char(hex(s[in + 1]) * 16 + hex(s[in + 2]));
+            if (c != '\0') {
+                s[out++] = c;
+                in += 2;
+                continue;
+            }
+        }
+        s[out++] = s[in];
+    }
+    s[out] = '\0';
+    return out;
+}
+
 }  // namespace
 
 HttpServer::~HttpServer()
@@ -94,7 +116,8 @@ HttpServer::~HttpServer()
 bool HttpServer::start(std::string &why)
 {
     buckets_ = new Buckets();
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_USE_ERROR_LOG;
+    // No error log of its own: a slow or broken client is no news worth a line.
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC;
     const bool tls = !config_.tls_cert.empty();
     if (tls) flags |= MHD_USE_TLS;
     std::vector<MHD_OptionItem> options = {
@@ -105,6 +128,7 @@ bool HttpServer::start(std::string &why)
         {MHD_OPTION_CONNECTION_LIMIT, intptr_t(config_.connections_most), nullptr},
         {MHD_OPTION_THREAD_POOL_SIZE, intptr_t(config_.threads), nullptr},
         {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&call_completed), this},
+        {MHD_OPTION_UNESCAPE_CALLBACK, intptr_t(&unescape), nullptr},
     };
     if (tls) {
         options.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char *>(config_.tls_cert.c_str())});

@@ -52,6 +52,8 @@
     root.setProperty("--canvas-width", w / dpr + "px");
     root.setProperty("--canvas-height", h / dpr + "px");
     canvas.classList.toggle("crisp", Number.isInteger(scale));
+    // What lies beside the picture (replay.js's bar) follows it at once.
+    window.dispatchEvent(new Event("vextorm-fitted"));
   }
   window.addEventListener("resize", fit);
   fit();

@@ -1,7 +1,9 @@
 // The page's side of replays (src/platform/replays_web.cpp has the game's): the best
-// and the last round kept in IndexedDB, the last offered as a download after each
-// round, and a replay dropped on the page or chosen with its button played from the
-// game's next title, with a "Stop" that hands the game back to the live title.
+// and the last round kept in IndexedDB, both offered as downloads whenever they are
+// stored (after a reload too), and a replay dropped on the page or chosen with its
+// button played from the game's next title, with a "Stop" that hands the game back
+// to the live title. The bar lies clear of the news ticker: beside the picture where
+// there is room, else over the picture just above the ticker.
 // The game plays it; live touch and mouse input reach nothing meanwhile, since the
 // game reads every frame's input from the replay.
 "use strict";
@@ -23,9 +25,26 @@
     return Module.vextorm_put(DB_NAME, STORE, key, value);
   }
 
-  // {ok, value}: ok false when it could not be read, value null when none is kept.
-  function replay_read(key) {
-    return Module.vextorm_get(DB_NAME, STORE, key);
+  // The largest replay the game takes (its inbox, replays_web.cpp) and the highest
+  // score it makes.
+  const REPLAY_MAX = 4 << 20;
+  const SCORE_MAX = 99999999;
+
+  // What this page stores: anything else read back under its keys (a damaged or
+  // hand-made entry, another page's) is no replay of ours.
+  function well_formed(v) {
+    return v !== null && typeof v === "object" && v.bytes instanceof Uint8Array && v.bytes.length > 0 &&
+           v.bytes.length <= REPLAY_MAX && Number.isInteger(v.score) && v.score >= 0 && v.score <= SCORE_MAX &&
+           typeof v.name === "string" && v.name.length < 64;
+  }
+
+  // {ok, value}: ok false when it could not be read, value null when none is kept,
+  // or what is there is not a replay this page stored, which counts as none (said once).
+  async function replay_read(key) {
+    const got = await Module.vextorm_get(DB_NAME, STORE, key);
+    if (!got.ok || got.value === null || got.value === undefined || well_formed(got.value)) return got;
+    console.log("vextorm: the stored " + key + " replay is not one this page keeps; it counts as none");
+    return { ok: true, value: null };
   }
 
   async function replay_load(key) {
@@ -43,10 +62,15 @@
   input.accept = ".vxr";
   input.id = "replay-file";
   choose.appendChild(input);
-  const download = document.createElement("a");
-  download.id = "replay-download";
-  download.className = "replay-button";
-  download.hidden = true;
+  function download_link(id) {
+    const a = document.createElement("a");
+    a.id = id;
+    a.className = "replay-button";
+    a.hidden = true;
+    return a;
+  }
+  const download = download_link("replay-download");
+  const download_best = download_link("replay-download-best");
   const stop = document.createElement("button");
   stop.id = "replay-stop";
   stop.className = "replay-button";
@@ -54,11 +78,12 @@
   stop.hidden = true;
   const note = document.createElement("span");
   note.id = "replay-note";
-  bar.append(choose, download, stop, note);
+  bar.append(choose, download, download_best, stop, note);
   document.body.appendChild(bar);
 
   function tell(text) {
     note.textContent = text;
+    place();
   }
 
   function file_name(score) {
@@ -68,14 +93,28 @@
            two(d.getUTCMinutes()) + two(d.getUTCSeconds()) + "-" + score + ".vxr";
   }
 
-  let download_url = null;
-  function offer_download(bytes, name) {
-    if (download_url) URL.revokeObjectURL(download_url);
-    download_url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
-    download.href = download_url;
-    download.download = name;
-    download.textContent = "Download the last round's replay";
-    download.hidden = false;
+  function offer(link, kept, text) {
+    if (link.href) URL.revokeObjectURL(link.href);
+    link.href = URL.createObjectURL(new Blob([kept.bytes], { type: "application/octet-stream" }));
+    link.download = kept.name;
+    link.textContent = text;
+    link.hidden = false;
+    place();
+  }
+  function offer_last(kept) {
+    offer(download, kept, "Download the last round's replay");
+  }
+  function offer_best(kept) {
+    offer(download_best, kept, "Download the best replay (" + kept.score + ")");
+  }
+  // What an earlier page stored, once the storage is there (vextorm.js brings it); a
+  // round kept meanwhile is newer than the stored last.
+  let stored_offered = false;
+  async function offer_stored() {
+    stored_offered = true;
+    const [last, best] = await Promise.all([replay_load("last"), replay_load("best")]);
+    if (last && download.hidden) offer_last(last);
+    if (best && download_best.hidden) offer_best(best);
   }
 
   // ------------------------------------------------------------ from the game
@@ -83,13 +122,17 @@
   Module.vextorm_replay_kept = (bytes, score, whole) => {
     const kept = { bytes: bytes, score: score, name: file_name(score) };
     Module.vextorm_last_replay = kept;
-    offer_download(bytes, kept.name);
+    offer_last(kept);
     // Each step has said why when it failed; a best that could not be read is not
     // written over.
     (async () => {
       if (!(await replay_store("last", kept)) || !whole) return;
       const best = await replay_read("best");
-      if (best.ok && (!best.value || score > best.value.score)) await replay_store("best", kept);
+      if (best.ok && (!best.value || score > best.value.score)) {
+        if (await replay_store("best", kept)) offer_best(kept);
+      } else if (best.ok && download_best.hidden) {
+        offer_best(best.value);
+      }
     })();
   };
 
@@ -99,19 +142,30 @@
   };
 
   // ------------------------------------------------------------ to the game
-  function play(bytes) {
+  function play(bytes, name) {
     const room = Module._vextorm_replay_inbox_size ? Module._vextorm_replay_inbox_size() : 0;
     if (!room) return tell("The game is not running yet.");
     if (Module.vextorm && Module.vextorm.replaying) return tell("Stop the replay playing first.");
     if (bytes.length > room) return tell("That file is too large to be a replay.");
     Module.HEAPU8.set(bytes, Module._vextorm_replay_inbox());
     Module._vextorm_replay_offer(bytes.length);
+    offered_name = name || "";
     tell("The replay starts at the next title.");
   }
+  let offered_name = "";
 
+  // The size first: a file is read only when it can be a replay, and a read that
+  // fails (a file gone, changed or unreadable since it was chosen) is said too.
   async function play_file(file) {
     if (!file) return;
-    play(new Uint8Array(await file.arrayBuffer()));
+    if (!(file.size <= REPLAY_MAX)) return tell("That file is too large to be a replay.");
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (e) {
+      return tell("That file could not be read" + (e && e.name ? " (" + e.name + ")." : "."));
+    }
+    play(bytes, file.name);
   }
 
   input.addEventListener("change", () => {
@@ -127,18 +181,59 @@
     if (Module._vextorm_replay_stop) Module._vextorm_replay_stop();
   });
 
-  // "Stop" shows while a replay plays, as the game says once a frame.
+  // "Stop" shows while a replay plays, as the game says once a frame; the note then
+  // says what plays, in place of "starts at the next title".
   let shown = false;
+  let page_state = "";
   function watch() {
     const playing = !!(Module.vextorm && Module.vextorm.replaying);
     if (playing !== shown) {
       shown = playing;
       stop.hidden = !playing;
-      if (playing) tell("");
+      if (playing) tell(offered_name ? "Playing " + offered_name : "Playing the replay");
+      place();
     }
+    if (document.body.dataset.state !== page_state) {
+      page_state = document.body.dataset.state;
+      place();
+    }
+    if (!stored_offered && Module.vextorm_get) offer_stored();
     requestAnimationFrame(watch);
   }
   requestAnimationFrame(watch);
+
+  // ------------------------------------------------------------ where the bar lies
+  // The ticker takes the picture's bottom 60 of its 960 rows. The bar goes in the
+  // black bar below the picture where it fits, else in the one on its left (a
+  // column as wide as that), else over the picture's lower left corner above the
+  // ticker. Laid out again whenever the page is fitted or the bar's text changes.
+  // (A function declaration: the bar's text is first set above this point.)
+  function place() {
+    const TICKER = 60 / 960;
+    const MARGIN = 8;
+    const canvas = document.getElementById("canvas");
+    const vw = document.documentElement.clientWidth;
+    const vh = document.documentElement.clientHeight;
+    const r = canvas.getBoundingClientRect();
+    const s = bar.style;
+    const lay = (column, max_width, left, bottom) => {
+      bar.classList.toggle("column", column);
+      s.maxWidth = max_width + "px";
+      s.left = left + "px";
+      s.bottom = bottom + "px";
+    };
+    lay(false, vw - 2 * MARGIN, MARGIN, MARGIN);
+    if (bar.offsetHeight + 2 * MARGIN <= vh - r.bottom) return;
+    const side = r.left - 2 * MARGIN;
+    if (side > 0) {
+      lay(true, side, MARGIN, MARGIN);
+      if (bar.scrollWidth <= side && bar.offsetHeight + 2 * MARGIN <= vh) return;
+    }
+    lay(false, r.width - 2 * MARGIN, r.left + MARGIN, vh - (r.bottom - r.height * TICKER) + MARGIN);
+  }
+  // page.js says when it has fitted the canvas, before anyone else hears of a resize.
+  window.addEventListener("vextorm-fitted", place);
+  place();
 
   // The page's tests and the console: what is stored, and the stretch so far.
   Module.vextorm_replays = { load: replay_load, play: play, cut: () => Module._vextorm_replay_cut() };

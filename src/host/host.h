@@ -2,6 +2,8 @@
 // the per-frame driver and the round reset.
 #pragma once
 
+struct ReplayJudge;  // platform/sys.h
+
 // frame.cpp
 void update_and_render();
 void init_game_variables();
@@ -34,6 +36,8 @@ bool load_replay_file(const char *path, char *why, int why_size);
 int watch_loaded_replay();  // --replay: played in the window at its own pace; 0
 int verify_loaded_replay(); // --verify: played without a window; 0 it holds, 1 it does not
 int verify_replay_file(const char *path);  // loaded and verified: 0, 1, or 2 for no replay
+// How the desktop's keep tells a replay of this game from any other file in replays/.
+const ReplayJudge &replay_judge();
 
 // drift_math.cpp: sin and cos for the title drift, the same bits on every build
 // (libm's are not); for 0 <= x < 8, within one unit in the last place.

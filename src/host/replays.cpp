@@ -59,12 +59,23 @@ void put_back(const Live &l)
     bulletins[5] = l.ticker_line;
 }
 
+// Each file the keep finds in replays/, read whole here: what the reader takes of
+// it, not its name, says whether it is a replay and what it scored.
+unsigned char judged[replay_max_bytes];
+
+long long claimed_score(const unsigned char *bytes, long size)
+{
+    static ReplayReader reader;
+    char why[160];
+    return replay_open(reader, bytes, size, game_version(), why, sizeof why) ? reader.claims.score : -1;
+}
+
 void keep_recording(bool whole)
 {
     const unsigned char *bytes = nullptr;
     const long size = replay_record_finish(whole, &bytes);
     if (size > 0) {
-        replay_keep(bytes, size, score, whole);
+        replay_keep(bytes, size, score, whole, replay_judge());
     } else if (replay_record_full()) {
         std::fputs("vextorm: this round ran longer than a replay holds; it has none\n", stderr);
     }
@@ -119,6 +130,12 @@ bool play_loaded(Mode how)
 }  // namespace
 
 bool cycle_stopped() { return stopped; }
+
+const ReplayJudge &replay_judge()
+{
+    static const ReplayJudge judge = {judged, replay_max_bytes, claimed_score};
+    return judge;
+}
 
 void ask_recording_cut() { cut_asked = true; }
 

@@ -39,3 +39,14 @@ bool utf8_from_wide(const wchar_t *wide, char *out, int capacity);
 
 // Creates dir and any missing parents; true when it is a directory afterwards.
 bool make_directories(const char *dir);
+
+// A directory's lock among this user's games (lock_windows.cpp): a mutex named
+// after the directory's final path, which Windows gives up for a game that ends
+// holding it, however it ends. Waits at most lock_wait_ms (lock_wait.h).
+enum class DirectoryLock {
+    held,      // *mutex is to go back through directory_unlock
+    busy,      // another game held it all that time
+    unlocked,  // none could be made: go on without one
+};
+DirectoryLock directory_lock(const wchar_t *dir, void **mutex);
+void directory_unlock(void *mutex);

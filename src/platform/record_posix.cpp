@@ -7,15 +7,25 @@
 // or replaced, and the record in force stays. Through a symbolic link only a
 // regular file of at most seven bytes is a record to replace: a link to a photo
 // must not turn the photo into a score.
+//
+// Two games on one record never store at once: each holds an flock on the
+// directory at the record's name from reading the record again to the end of its
+// save, and stores only a score that still beats what it finds. The directory,
+// not a file of its own, so nothing is left beside the record and a directory
+// that takes no new file is locked all the same. Whatever is not stored is said
+// in one line.
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
+#include "platform/lock_wait.h"
 #include "platform/sys.h"
 #include "platform/write_all_posix.h"
 
@@ -61,13 +71,41 @@ bool overwrite_in_place(int fd, const unsigned char *bytes)
     return write_all_at(fd, bytes, record_size) && fsync(fd) == 0;
 }
 
-}  // namespace
-
-bool record_store(const unsigned char *bytes, int count)
+bool not_stored(const char *record_file, const char *why)
 {
-    const char *record_file = record_path();
-    if (record_file == nullptr || count != record_size) return false;
+    std::fprintf(stderr, "vextorm: %s: %s; the score was not stored\n", record_file, why);
+    return false;
+}
 
+// The directory holding the record's name, open for its lock; -1 when it cannot
+// be opened, and the record is stored without one.
+int record_directory(const char *record_file)
+{
+    char dir[PATH_MAX];
+    const char *slash = std::strrchr(record_file, '/');
+    if (slash == nullptr)
+        std::snprintf(dir, sizeof dir, ".");
+    else
+        std::snprintf(dir, sizeof dir, "%.*s", slash == record_file ? 1 : static_cast<int>(slash - record_file),
+                      record_file);
+    return open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// False only while another game holds it; a file system without locks stores all the same.
+bool lock_directory(int dir)
+{
+    for (int waited = 0;; waited += lock_poll_ms) {
+        if (flock(dir, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return true;
+        if (waited >= lock_wait_ms) return false;
+        const timespec pause = {0, lock_poll_ms * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+bool store_locked(const char *record_file, const unsigned char *bytes,
+                  bool (*still_beats)(const unsigned char *stored, int count))
+{
     char target[PATH_MAX];
     struct stat old;
     bool exists = false;
@@ -85,33 +123,61 @@ bool record_store(const unsigned char *bytes, int count)
         else if (old.st_size > record_size)
             std::snprintf(why, sizeof why, "a link to a file of %lld bytes, too large to be a record",
                           static_cast<long long>(old.st_size));
-        if (why[0] != '\0') {
-            std::fprintf(stderr, "vextorm: %s: %s; the score was not stored\n", record_file, why);
-            return false;
-        }
+        if (why[0] != '\0') return not_stored(record_file, why);
     }
-    if (!resolved) return false;
+    if (!resolved) return not_stored(record_file, "a name that leads nowhere");
     int fd = -1;
     if (exists) {
-        if (!S_ISREG(old.st_mode)) return false;
+        if (!S_ISREG(old.st_mode)) return not_stored(record_file, "not a regular file");
         // Also the test of the player's protection: a record the running user may
         // not write is left alone. Checked as regular first, so no FIFO or device
         // is ever opened, and again once open, in case it was swapped meanwhile.
         fd = open(target, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return false;
+        if (fd < 0) return not_stored(record_file, std::strerror(errno));
         struct stat now;
         if (fstat(fd, &now) != 0 || !S_ISREG(now.st_mode)) {
             close(fd);
-            return false;
+            return not_stored(record_file, "not a regular file");
         }
+    }
+    // Read again under the lock: another game may have stored a better score
+    // since this one read the record at its title.
+    unsigned char stored[record_size];
+    if (still_beats != nullptr && !still_beats(stored, record_load(stored, record_size))) {
+        if (fd >= 0) close(fd);
+        return not_stored(record_file, "another game stored a higher score meanwhile");
     }
     // The old record's place is always taken by a file written whole and synced;
     // only a directory that takes no new file has it overwritten where it lies.
     bool no_new_file = false;
     bool saved = save_file(target, bytes, record_size, true, &no_new_file);
     if (!saved && no_new_file && fd >= 0) saved = overwrite_in_place(fd, bytes);
+    const int error = errno;
     if (fd >= 0) close(fd);
-    if (saved) record_saved();
+    if (!saved) return not_stored(record_file, std::strerror(error));
+    record_saved();
+    return true;
+}
+
+}  // namespace
+
+bool record_store(const unsigned char *bytes, int count, bool (*still_beats)(const unsigned char *stored, int count))
+{
+    const char *record_file = record_path();
+    if (record_file == nullptr) {
+        std::fputs("vextorm: no record is kept, so this score is not stored\n", stderr);
+        return false;
+    }
+    if (count != record_size) return false;
+    const int dir = record_directory(record_file);
+    if (dir >= 0 && !lock_directory(dir)) {
+        close(dir);
+        char why[96];
+        std::snprintf(why, sizeof why, "another game has held its directory for %d s", lock_wait_ms / 1000);
+        return not_stored(record_file, why);
+    }
+    const bool saved = store_locked(record_file, bytes, still_beats);
+    if (dir >= 0) close(dir);  // and the lock with it
     return saved;
 }
 

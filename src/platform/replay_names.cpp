@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-void replay_name(char (&name)[replay_name_size], long long unix_time, int score)
+void replay_name(char (&name)[replay_name_size], long long sequence, long long unix_time, int score)
 {
+    if (sequence < 0) sequence = 0;
+    if (sequence > replay_sequence_max) sequence = replay_sequence_max;
     long long days = unix_time / 86400, secs = unix_time % 86400;
     if (secs < 0) secs += 86400, days--;
     // Days since 1970-01-01 to a date, in eras of 400 years from 0000-03-01; worked
@@ -22,40 +24,101 @@ void replay_name(char (&name)[replay_name_size], long long unix_time, int score)
     const long long year = yoe + era * 400 + (month <= 2);
     const int parts[6] = {static_cast<int>(year % 10000), static_cast<int>(month), static_cast<int>(day),
                           static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60)};
-    std::snprintf(name, sizeof name, "%04d%02d%02d-%02d%02d%02d-%d.vxr", parts[0], parts[1], parts[2], parts[3],
-                  parts[4], parts[5], score < 0 ? 0 : score);
+    const long long shown = score < 0 ? 0 : score > replay_score_max ? replay_score_max : score;
+    std::snprintf(name, sizeof name, "%06lld-%04d%02d%02d-%02d%02d%02d-%lld.vxr", sequence, parts[0], parts[1],
+                  parts[2], parts[3], parts[4], parts[5], shown);
+}
+
+namespace {
+
+// The digits at p, at most max of them: how many, and their value in *value.
+int digits_at(const char *p, int max, long long *value)
+{
+    int n = 0;
+    *value = 0;
+    for (; n < max && p[n] >= '0' && p[n] <= '9'; n++) *value = *value * 10 + (p[n] - '0');
+    return n;
+}
+
+// YYYYMMDD-HHMMSS-SCORE, the time and score of every name; where it ends in *end.
+bool time_and_score(const char *name, long long *score, const char **end)
+{
+    for (int i = 0; i < 15; i++) {
+        const char c = name[i];
+        if (i == 8 ? c != '-' : (c < '0' || c > '9')) return false;
+    }
+    if (name[15] != '-') return false;
+    const int n = digits_at(name + 16, 9, score);
+    *end = name + 16 + n;
+    return n > 0 && n <= 8 && *score <= replay_score_max;
+}
+
+}  // namespace
+
+bool replay_name_parse(const char *name, ReplayName *parsed)
+{
+    if (std::strlen(name) >= replay_name_size) return false;
+    const char *end = nullptr;
+    long long score = 0, sequence = -1;
+    if (!time_and_score(name, &score, &end)) {
+        // Numbered: six to nine digits, then the time and score.
+        const int n = digits_at(name, 10, &sequence);
+        if (n < 6 || n > 9 || name[n] != '-' || !time_and_score(name + n + 1, &score, &end)) return false;
+    }
+    if (std::strcmp(end, ".vxr") != 0) return false;
+    parsed->sequence = sequence;
+    parsed->score = score;
+    return true;
 }
 
 long long replay_name_score(const char *name)
 {
-    for (int i = 0; i < 15; i++) {
-        const char c = name[i];
-        if (i == 8 ? c != '-' : (c < '0' || c > '9')) return -1;
-    }
-    if (name[15] != '-') return -1;
-    long long score = 0;
-    int digits = 0;
-    const char *p = name + 16;
-    for (; *p >= '0' && *p <= '9' && digits < 10; p++, digits++) score = score * 10 + (*p - '0');
-    return digits > 0 && std::strcmp(p, ".vxr") == 0 && std::strlen(name) < replay_name_size ? score : -1;
+    ReplayName parsed;
+    return replay_name_parse(name, &parsed) ? parsed.score : -1;
+}
+
+bool replay_temp_name(const char *name)
+{
+    const char *tmp = std::strstr(name, ".vxr.tmp");
+    if (tmp == nullptr) return false;
+    const char *after = tmp + 8;
+    if (!(after[0] == '\0' || (after[0] >= '1' && after[0] <= '9' && after[1] == '\0'))) return false;
+    char target[replay_name_size];
+    const int len = static_cast<int>(tmp - name) + 4;
+    if (len >= replay_name_size) return false;
+    std::snprintf(target, sizeof target, "%.*s", len, name);
+    return replay_name_score(target) >= 0;
+}
+
+bool replay_newer(const char *a, const ReplayName &an, const char *b, const ReplayName &bn)
+{
+    if (an.sequence != bn.sequence) return an.sequence > bn.sequence;
+    return std::strcmp(a, b) > 0;
 }
 
 void ReplaysKept::consider(const char *name, long long score)
 {
-    if (score > best_score || (score == best_score && std::strcmp(name, best) > 0)) {
+    ReplayName parsed;
+    if (!replay_name_parse(name, &parsed)) return;
+    if (parsed.sequence > last_sequence) last_sequence = parsed.sequence;
+    if (score > best_score || (score == best_score && replay_newer(name, parsed, best, best_name))) {
         best_score = score;
+        best_name = parsed;
         std::snprintf(best, replay_name_size, "%s", name);
     }
-    // Newest first, by name.
+    // Newest first.
     int at = recent_count;
-    while (at > 0 && std::strcmp(name, recent[at - 1]) > 0) at--;
+    while (at > 0 && replay_newer(name, parsed, recent[at - 1], recent_name[at - 1])) at--;
     if (at >= replays_kept_recent) return;
     const int last = recent_count < replays_kept_recent ? recent_count : replays_kept_recent - 1;
-    for (int i = last; i > at; i--) std::memcpy(recent[i], recent[i - 1], replay_name_size);
+    for (int i = last; i > at; i--) {
+        std::memcpy(recent[i], recent[i - 1], replay_name_size);
+        recent_name[i] = recent_name[i - 1];
+    }
     std::snprintf(recent[at], replay_name_size, "%s", name);
+    recent_name[at] = parsed;
     if (recent_count < replays_kept_recent) recent_count++;
 }
-
 bool ReplaysKept::keeps(const char *name) const
 {
     if (best_score >= 0 && std::strcmp(name, best) == 0) return true;

@@ -1,11 +1,16 @@
 // The Linux desktop's replays: each finished round's kept in replays/ beside the
-// record, through the save helper, named by when it ended and its score
-// (replay_names.cpp); the best and the 20 most recent stay, older ones go. Only
-// regular files named as the game names them are ever removed. Nothing allocates:
-// the directory is read with getdents64 into a buffer of this file's own.
+// record, through the save helper, named by its number in the directory, when it
+// ended and its score (replay_names.cpp); the best and the 20 most recent stay,
+// older ones go. Only regular files that the replays' reader takes are ever judged
+// the best or removed, whatever their names say. Each keep holds a lock on the
+// directory itself from its listing to its last removal, so two games' keeps never
+// interleave, and a save's temporary file found under it is a leftover. Nothing
+// allocates: the directory is read with getdents64 into a buffer of this file's
+// own.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/lock_wait.h"
 #include "platform/replay_names.h"
 #include "platform/sys.h"
 
@@ -36,9 +42,9 @@ bool regular(int dir, const char *name)
     return fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
-// Calls each(name, score) for every entry of the directory that is one of our replays.
+// Calls each(name) for every entry of the directory.
 template <typename Each>
-void each_replay(int dir, Each each)
+void each_entry(int dir, Each each)
 {
     static char buffer[32768];
     lseek(dir, 0, SEEK_SET);
@@ -48,25 +54,73 @@ void each_replay(int dir, Each each)
         for (ssize_t at = 0; at < n;) {
             const dirent64 *d = reinterpret_cast<const dirent64 *>(buffer + at);
             at += d->d_reclen;
-            const long long score = replay_name_score(d->d_name);
-            if (score >= 0 && regular(dir, d->d_name)) each(d->d_name, score);
+            each(d->d_name);
         }
     }
 }
 
-void prune(int dir)
+// The score the file's own header claims, read whole into the judge's room; -1
+// for anything the reader does not take, or that is not a regular file.
+long long judged_score(int dir, const char *name, const ReplayJudge &judge)
 {
-    static ReplaysKept kept;
-    kept = ReplaysKept{};
-    each_replay(dir, [&](const char *name, long long score) { kept.consider(name, score); });
-    each_replay(dir, [&](const char *name, long long) {
-        if (!kept.keeps(name)) unlinkat(dir, name, 0);
+    const int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    long long score = -1;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= judge.room_size) {
+        const long size = static_cast<long>(st.st_size);
+        long got = 0;
+        while (got < size) {
+            const ssize_t n = read(fd, judge.room + got, static_cast<size_t>(size - got));
+            if (n > 0)
+                got += static_cast<long>(n);
+            else if (!(n < 0 && errno == EINTR))
+                break;
+        }
+        if (got == size) score = judge.score_of(judge.room, size);
+    }
+    close(fd);
+    return score;
+}
+
+// The directory's own lock, against every other game's keep. A file system
+// without locks keeps replays all the same; one held longer than lock_wait_ms
+// is given up on.
+bool lock_directory(int dir)
+{
+    for (int waited = 0;; waited += lock_poll_ms) {
+        if (flock(dir, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return true;
+        if (waited >= lock_wait_ms) return false;
+        const timespec pause = {0, lock_poll_ms * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+// Under the lock: which replays there are, and the leftovers of saves cut short.
+void survey(int dir, ReplaysKept &kept, const ReplayJudge &judge)
+{
+    each_entry(dir, [&](const char *name) {
+        if (replay_temp_name(name)) {
+            if (regular(dir, name)) unlinkat(dir, name, 0);
+        } else if (replay_name_score(name) >= 0) {
+            const long long score = judged_score(dir, name, judge);
+            if (score >= 0) kept.consider(name, score);
+        }
+    });
+}
+
+void prune(int dir, const ReplaysKept &kept, const char *written, const ReplayJudge &judge)
+{
+    each_entry(dir, [&](const char *name) {
+        if (std::strcmp(name, written) == 0 || kept.keeps(name) || replay_name_score(name) < 0) return;
+        if (judged_score(dir, name, judge) >= 0) unlinkat(dir, name, 0);
     });
 }
 
 }  // namespace
 
-bool replay_keep(const unsigned char *bytes, long size, int score, bool)
+bool replay_keep(const unsigned char *bytes, long size, int score, bool, const ReplayJudge &judge)
 {
     char dir[PATH_MAX];
     if (!replay_dir(dir)) {
@@ -82,14 +136,34 @@ bool replay_keep(const unsigned char *bytes, long size, int score, bool)
         std::fprintf(stderr, "vextorm: cannot keep this round's replay in %s: %s\n", dir, std::strerror(errno));
         return false;
     }
+    if (!lock_directory(fd)) {
+        std::fprintf(stderr, "vextorm: another game has held %s for %d s; this round's replay is not kept\n", dir,
+                     lock_wait_ms / 1000);
+        close(fd);
+        return false;
+    }
+    static ReplaysKept kept;
+    kept = ReplaysKept{};
+    survey(fd, kept, judge);
+    // One more than the highest number among the replays there, whatever the
+    // clock says; a name taken by a file that is none of ours is passed by.
     char name[replay_name_size];
-    replay_name(name, static_cast<long long>(std::time(nullptr)), score);
+    long long sequence = kept.last_sequence + 1;
+    struct stat st;
+    for (int tries = 0; tries < 100; tries++, sequence++) {
+        replay_name(name, sequence, static_cast<long long>(std::time(nullptr)), score);
+        if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) break;
+    }
     char path[PATH_MAX + replay_name_size];
     std::snprintf(path, sizeof path, "%s/%s", dir, name);
     // Not synced: a replay lost to a power cut costs less than the pause a sync makes.
     const bool saved = save_file(path, bytes, static_cast<int>(size), false);
-    if (!saved) std::fprintf(stderr, "vextorm: this round's replay could not be written to %s\n", path);
-    else prune(fd);
-    close(fd);
+    if (!saved) {
+        std::fprintf(stderr, "vextorm: this round's replay could not be written to %s\n", path);
+    } else {
+        kept.consider(name, score);
+        prune(fd, kept, name, judge);
+    }
+    close(fd);  // and the lock with it
     return saved;
 }

@@ -29,7 +29,7 @@ EMSCRIPTEN_KEEPALIVE void vextorm_replay_stop() { stop_asked = true; }
 EMSCRIPTEN_KEEPALIVE void vextorm_replay_cut() { cut_asked = true; }
 }
 
-bool replay_keep(const unsigned char *bytes, long size, int score, bool whole)
+bool replay_keep(const unsigned char *bytes, long size, int score, bool whole, const ReplayJudge &)
 {
     const int kept = EM_ASM_INT(
         {

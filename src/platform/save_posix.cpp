@@ -125,10 +125,15 @@ bool save_file(const char *path, const unsigned char *bytes, int count, bool syn
         step(SaveStep::rename);
         ok = rename(temp, path) == 0;
     }
+    // The caller's line names the failure, not the clean-up after it.
+    const int error = errno;
     if (!ok) unlink(temp);
     // The lock goes only once the file has its final name or none.
     close(fd);
-    if (!ok) return false;
+    if (!ok) {
+        errno = error;
+        return false;
+    }
     step(SaveStep::done);
     if (sync) sync_directory(path);
     return true;

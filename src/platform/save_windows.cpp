@@ -110,10 +110,15 @@ bool save_file(const char *path, const unsigned char *bytes, int count, bool syn
         // the target is open nowhere without sharing.
         ok = MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | (sync ? MOVEFILE_WRITE_THROUGH : 0)) != 0;
     }
+    // The caller's line names the failure, not the clean-up after it.
+    const DWORD error = GetLastError();
     if (!ok) DeleteFileW(temp);
     // Held until the file has its final name or none.
     CloseHandle(h);
-    if (!ok) return false;
+    if (!ok) {
+        SetLastError(error);
+        return false;
+    }
     step(SaveStep::done);
     return true;
 }

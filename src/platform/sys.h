@@ -28,7 +28,8 @@ void record_saved();
 // save's own beside it, written whole, synced unless sync is false, then renamed
 // over path; a file replaced keeps its permissions. Whatever else is at path (a link, a directory,
 // a FIFO) is never replaced. True when the bytes are in place; when the directory
-// takes no new file at all, false with *no_new_file set.
+// takes no new file at all, false with *no_new_file set. A failure leaves errno
+// (GetLastError on Windows) saying why.
 bool save_file(const char *path, const unsigned char *bytes, int count, bool sync, bool *no_new_file = nullptr);
 
 // The steps of a save, in order; when set, the hook is called before each, and
@@ -39,8 +40,13 @@ extern void (*save_step_hook)(SaveStep next);
 // The record's file steps (record_posix.cpp, record_windows.cpp); the seven bytes
 // themselves are the rules' (high_score_file.cpp). Stores the record's bytes in
 // place of the old ones, so that a failed save keeps the old record; true when
-// they are stored.
-bool record_store(const unsigned char *bytes, int count);
+// they are stored. Two games never store at once: each holds a lock on the
+// record's directory (its own on Windows) from reading the record again to the
+// end of the save, and stores only when still_beats says the bytes beat what the
+// record holds by then (the count read, -1 for no record). Waits at most
+// lock_wait_ms (lock_wait.h) for that lock. Whatever is not stored costs one line
+// on stderr saying why.
+bool record_store(const unsigned char *bytes, int count, bool (*still_beats)(const unsigned char *stored, int count));
 // Reads up to count bytes of the record into bytes: how many were read, or -1
 // when there is no record to read (none kept, or not a regular file).
 int record_load(unsigned char *bytes, int count);
@@ -58,11 +64,21 @@ unsigned char *read_whole_file(const char *path, size_t limit, size_t *size, con
 
 const char *game_version();  // as --version prints it (options.cpp)
 
+// What a replay's keep asks of the replays' reader, which is the host's: room for
+// the largest replay, and the score a replay's own header claims, -1 for bytes
+// that are no replay this game reads.
+struct ReplayJudge {
+    unsigned char *room;
+    long room_size;
+    long long (*score_of)(const unsigned char *bytes, long size);
+};
+
 // Keeps a finished round's replay: on the desktop in replays/ beside the record,
-// where the best and the 20 most recent are kept; in the browser, handed to the
-// page. whole is false for a stretch cut short at the page's asking. False when
-// it could not be kept, after one line on stderr saying why.
-bool replay_keep(const unsigned char *bytes, long size, int score, bool whole);
+// where the best and the 20 most recent of the replays judge reads are kept, and
+// nothing it cannot read is removed; in the browser, handed to the page. whole is
+// false for a stretch cut short at the page's asking. False when it could not be
+// kept, after one line on stderr saying why.
+bool replay_keep(const unsigned char *bytes, long size, int score, bool whole, const ReplayJudge &judge);
 
 // A replay the player offered to watch (in the browser, dropped or chosen on the
 // page): waiting says one is there, take copies it into bytes and gives its size,

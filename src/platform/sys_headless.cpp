@@ -7,7 +7,7 @@ bool assets_found() { return false; }
 const char *record_path() { return nullptr; }
 void record_saved() {}
 
-bool replay_keep(const unsigned char *, long, int, bool) { return false; }
+bool replay_keep(const unsigned char *, long, int, bool, const ReplayJudge &) { return false; }
 bool replay_offer_waiting() { return false; }
 long replay_offer_take(unsigned char *, long) { return -1; }
 bool replay_stop_asked() { return false; }

@@ -18,6 +18,27 @@ int big_endian(unsigned int b0, unsigned int b1, unsigned int b2, unsigned int b
     return static_cast<int>((b0 << 24) + (b1 << 16) + (b2 << 8) + b3);
 }
 
+// A short file reads -1 for each missing byte, as fgetc gives at the end.
+void widened(const unsigned char *bytes, int count, unsigned int (&b)[record_size])
+{
+    for (int i = 0; i < record_size; i++) b[i] = i < count ? bytes[i] : static_cast<unsigned int>(-1);
+}
+
+// The score a record file holds, as the title reads it.
+int stored_score(const unsigned char *bytes, int count)
+{
+    unsigned int b[record_size];
+    widened(bytes, count, b);
+    return big_endian(b[3], b[4], b[5], b[6]);
+}
+
+// What the round end compared with at the title, read again as the record is
+// stored: no record at all is beaten by any score.
+bool score_still_beats(const unsigned char *stored, int count)
+{
+    return count < 0 || score > stored_score(stored, count);
+}
+
 }  // namespace
 
 void encode_high_score(unsigned char (&bytes)[7])
@@ -29,19 +50,18 @@ void encode_high_score(unsigned char (&bytes)[7])
 
 void parse_high_score(const unsigned char *bytes, int count)
 {
-    // A short file reads -1 for each missing byte, as fgetc gives at the end.
     unsigned int b[record_size];
-    for (int i = 0; i < record_size; i++) b[i] = i < count ? bytes[i] : static_cast<unsigned int>(-1);
+    widened(bytes, count, b);
     for (int i = 0; i < 3; i++) high_init[i] = static_cast<char>(b[i] & 0xFF);
     high_init[3] = 0;
-    high_score = big_endian(b[3], b[4], b[5], b[6]);
+    high_score = stored_score(bytes, count);
 }
 
 void write_high_score()
 {
     unsigned char bytes[record_size];
     encode_high_score(bytes);
-    record_store(bytes, record_size);
+    record_store(bytes, record_size, score_still_beats);
 }
 
 int read_high_score()

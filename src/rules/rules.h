@@ -25,7 +25,7 @@ void end_game();
 int get_initial();
 
 // high_score_file.cpp
-void write_high_score();
+void write_high_score();  // the round's score and initials, when they still beat the stored record
 int read_high_score();
 void write_32bit_int(FILE *file, int value);
 int read_32bit_value(FILE *file);

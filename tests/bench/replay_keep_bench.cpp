@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "platform/sys.h"
 
 namespace {
@@ -55,7 +56,7 @@ int main(int argc, char **argv)
     std::vector<double> kept, synced;
     for (int i = 0; i < rounds; i++) {
         auto t = std::chrono::steady_clock::now();
-        if (!replay_keep(bytes.data(), static_cast<long>(bytes.size()), 500 + i, true)) return 1;
+        if (!replay_keep(bytes.data(), static_cast<long>(bytes.size()), 500 + i, true, replay_judge())) return 1;
         kept.push_back(ms_since(t));
         t = std::chrono::steady_clock::now();
         if (!save_file("replays/synced.vxr", bytes.data(), static_cast<int>(bytes.size()), true)) return 1;

@@ -124,11 +124,11 @@ class Answer:
 class Board:
     """One vextorm-board process on 127.0.0.1:0; its first line is its address."""
 
-    def __init__(self, build, where, clock=None, seeds=None, extra=(), name="board"):
+    def __init__(self, build, where, clock=None, seeds=None, extra=(), name="board", prefix=()):
         self.build = build
         self.binary = os.path.join(build, "game", "vextorm-board")
         self.where = list(where)
-        args = [self.binary, "--listen", "127.0.0.1:0"] + self.where + list(extra)
+        args = list(prefix) + [self.binary, "--listen", "127.0.0.1:0"] + self.where + list(extra)
         if clock is not None:
             args += ["--test-clock", clock.path]
         if seeds:

@@ -8,9 +8,12 @@ driven through the board's test clock, never by sleeping.
 """
 import os
 import shutil
+import signal
+import socket
 import stat
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from board_lib import (Board, Clock, Failure, check, claims_of, frames_of, load_rounds, log, mark_hash, play,  # noqa: E402
@@ -294,6 +297,46 @@ def limits(build, tmp, clock, by_seed, pg):
             check(board.request("GET", "/v1/health").status == 200, "the board serves on")
         finally:
             board.stop()
+    board = Board(build, place("stop"), clock=clock, seeds=SEEDS, name="stop",
+                  extra=["--test-verifier", os.path.join(tmp, "hang.sh"), "--verify-seconds", "60"])
+    try:
+        stopping(board, clock, by_seed)
+        check("hung" not in board.stderr() and "stopped with the board" in board.stderr(),
+              "the stopped verification is no failure: %s" % board.stderr())
+    finally:
+        board.stop()
+
+
+def stopping(board, clock, by_seed):
+    """SIGTERM: the request in flight is finished, the verification under way
+    stopped and its lease given back, uncounted."""
+    tok = token()
+    t = board.ticket(tok)
+    own = by_seed[t["seed"]]
+    clock.advance(frames_of(own) / 60 + 10)
+    a = board.put(tok, t["ticket"], own)
+    check(a.status == 202 and a.json["state"] == "pending", "queued: %r" % a)
+    end = time.monotonic() + 20
+    while "1 being verified" not in board.command("--stats").stdout:
+        check(time.monotonic() < end, "the verification never started")
+        time.sleep(0.05)
+    tok2 = token()
+    t2 = board.ticket(tok2)
+    clock.advance(frames_of(by_seed[t2["seed"]]) / 60 + 10)
+    body = by_seed[t2["seed"]]
+    s = socket.create_connection(("127.0.0.1", board.port), timeout=10)
+    s.sendall(("PUT /v1/tickets/%s/replay HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer %s\r\nContent-Length: %d\r\n"
+               "X-Vextorm-Name: END\r\n\r\n" % (t2["ticket"], tok2, len(body))).encode() + body[:1000])
+    time.sleep(0.3)  # the request is in flight when the signal comes
+    board.proc.send_signal(signal.SIGTERM)
+    time.sleep(0.3)
+    s.sendall(body[1000:])
+    reply = s.recv(65536)
+    s.close()
+    check(reply.startswith(b"HTTP/1.1 202"), "the request in flight at SIGTERM: %r" % reply[:80])
+    check(board.proc.wait(20) == 0, "the board did not end well on SIGTERM")
+    stats = board.command("--stats").stdout
+    check("queue: 2 pending, 0 being verified" in stats, "the lease given back: %s" % stats)
 
 
 if __name__ == "__main__":

@@ -13,7 +13,7 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 using HighScoreFileTest = RecordDirTest;
 
-const Bytes old_record = {'O', 'L', 'D', 0x00, 0x01, 0x86, 0xA0};  // OLD, 100000
+const Bytes old_record = {'O', 'L', 'D', 0x00, 0x00, 0x00, 0x03};  // OLD, 3: any new score here beats it
 
 // The three bytes' record of -2^24 - 2^16 - 2^8 - 1: every missing byte is -1.
 constexpr int four_missing = -16843009;
@@ -37,10 +37,12 @@ TEST_F(HighScoreFileTest, SkippedPlacesAreZeroBytes)
 
 TEST_F(HighScoreFileTest, ReplacesALongerOldFileWhole)
 {
-    put_file("user.dat", Bytes(100, 0x33));
-    set_entry("XYZ", 0);
+    Bytes longer = old_record;
+    longer.resize(100, 0x33);
+    put_file("user.dat", longer);
+    set_entry("XYZ", 7);
     write_high_score();
-    EXPECT_EQ(file_bytes("user.dat"), (Bytes{'X', 'Y', 'Z', 0, 0, 0, 0}));
+    EXPECT_EQ(file_bytes("user.dat"), (Bytes{'X', 'Y', 'Z', 0, 0, 0, 7}));
 }
 
 

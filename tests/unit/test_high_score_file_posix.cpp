@@ -12,9 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
+#include "platform/lock_wait.h"
 #include "platform/sys.h"
 #include "posix_test.h"
 #include "record_dir.h"
@@ -32,7 +34,7 @@ protected:
     }
 };
 
-const Bytes old_record = {'O', 'L', 'D', 0x00, 0x01, 0x86, 0xA0};  // OLD, 100000
+const Bytes old_record = {'O', 'L', 'D', 0x00, 0x00, 0x00, 0x03};  // OLD, 3: any new score here beats it
 
 }  // namespace
 
@@ -159,7 +161,9 @@ Saver start_saver(const Bytes &record)
         saver_in = down[0];
         saver_out = up[1];
         save_step_hook = saver_step;
-        const bool saved = record_store(record.data(), static_cast<int>(record.size()));
+        // The save helper itself: games take the record's lock around it, another
+        // program writing there, or an older game, does not.
+        const bool saved = save_file("user.dat", record.data(), static_cast<int>(record.size()), true);
         const char end = saved ? 'S' : 'F';
         if (write(saver_out, &end, 1) != 1) _exit(3);
         _exit(0);
@@ -470,5 +474,146 @@ POSIX_TEST_F(HighScoreFilePosix, ThroughALinkOnlyARecordSizedFileIsWrittenAndThe
             ASSERT_EQ(read_high_score(), 1);
             EXPECT_EQ(high_score, static_cast<int>(0xD8D8D8D8u));
         }
+    }
+}
+
+namespace {
+
+// A big-endian record of these initials and score, as user.dat holds it.
+Bytes record_of(const char *initials, int value)
+{
+    const unsigned int bits = static_cast<unsigned int>(value);
+    return {static_cast<unsigned char>(initials[0]), static_cast<unsigned char>(initials[1]),
+            static_cast<unsigned char>(initials[2]), static_cast<unsigned char>(bits >> 24),
+            static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 8),
+            static_cast<unsigned char>(bits)};
+}
+
+int store_reports = -1;
+
+// Another game storing its record, stopped for 300 ms just before its rename with
+// the record's lock held; tells the test when it gets there.
+pid_t slow_store(const char *initials, int value)
+{
+    int up[2];
+    if (pipe(up) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(up[0]);
+        store_reports = up[1];
+        save_step_hook = [](SaveStep next) {
+            if (next != SaveStep::rename) return;
+            if (write(store_reports, "r", 1) != 1) _exit(3);
+            usleep(300 * 1000);
+        };
+        std::memcpy(hi_score.initials, initials, 3);
+        score = value;
+        write_high_score();
+        _exit(0);
+    }
+    close(up[1]);
+    char at = 0;
+    const bool reached = read(up[0], &at, 1) == 1;
+    close(up[0]);
+    return reached ? pid : -1;
+}
+
+}  // namespace
+
+POSIX_TEST_F(HighScoreFilePosix, TwoGamesOnOneRecordNeverLetALowerScoreOverAHigherOne, "fork and flock")
+{
+    // Game A read the record at its title; game B then stored 133,348; A's 24,553
+    // used to be written over it.
+    put_file("user.dat", old_record);
+    ASSERT_EQ(read_high_score(), 1);
+    set_entry("BBB", 133348);
+    write_high_score();
+    set_entry("AAA", 24553);
+    ::testing::internal::CaptureStderr();
+    write_high_score();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(file_bytes("user.dat"), record_of("BBB", 133348));
+    EXPECT_EQ(said, "vextorm: user.dat: another game stored a higher score meanwhile; the score was not stored\n");
+
+    // B stores a lower score than A, slowly: A waits for B's lock, reads the record
+    // again, and its higher score lands after B's, never under it.
+    put_file("user.dat", old_record);
+    const pid_t other = slow_store("LOW", 24553);
+    ASSERT_GT(other, 0);
+    set_entry("TOP", 133348);
+    const auto start = std::chrono::steady_clock::now();
+    write_high_score();
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int status = 0;
+    waitpid(other, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GT(waited, 0.2);
+    EXPECT_EQ(file_bytes("user.dat"), record_of("TOP", 133348));
+}
+
+POSIX_TEST_F(HighScoreFilePosix, AGameStoppedWithTheRecordsLockHeldCostsTwoSecondsAndOneLine, "fork and flock")
+{
+    put_file("user.dat", old_record);
+    int up[2];
+    ASSERT_EQ(pipe(up), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int dir = open(".", O_RDONLY | O_DIRECTORY);
+        if (dir < 0 || flock(dir, LOCK_EX) != 0 || write(up[1], "h", 1) != 1) _exit(3);
+        pause();
+        _exit(0);
+    }
+    char at = 0;
+    ASSERT_EQ(read(up[0], &at, 1), 1);
+    set_entry("NEW", 5);
+    ::testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    write_high_score();
+    const double gave_up = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    close(up[0]);
+    close(up[1]);
+    EXPECT_GE(gave_up, lock_wait_ms / 1000.0);
+    EXPECT_LT(gave_up, lock_wait_ms / 1000.0 + 2);
+    EXPECT_EQ(file_bytes("user.dat"), old_record);
+    EXPECT_EQ(said, "vextorm: user.dat: another game has held its directory for 2 s; the score was not stored\n");
+}
+
+POSIX_TEST_F(HighScoreFilePosix, ARecordAFullDiskRefusesSaysSoInOneLine, "a file size limit (setrlimit, SIGXFSZ)")
+{
+    // Root ignores permissions but not the file size limit, which refuses every
+    // byte as a full disk does: the rename's file and, where the directory takes
+    // no new file, the overwrite in place (tests/unprivileged).
+    for (bool had_record : {true, false}) {
+        SCOPED_TRACE(had_record ? "with an old record" : "without one");
+        std::remove("user.dat");
+        if (had_record) put_file("user.dat", old_record);
+        // In a child, its stderr a pipe, which no file size limit holds back.
+        int err[2];
+        ASSERT_EQ(pipe(err), 0);
+        const pid_t game = fork();
+        if (game == 0) {
+            dup2(err[1], 2);
+            struct rlimit none;
+            getrlimit(RLIMIT_FSIZE, &none);
+            none.rlim_cur = 0;
+            signal(SIGXFSZ, SIG_IGN);
+            if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(3);
+            set_entry("NEW", 5);
+            write_high_score();
+            _exit(0);
+        }
+        close(err[1]);
+        std::string said;
+        char buffer[256];
+        for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+        close(err[0]);
+        int status = 0;
+        waitpid(game, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(file_bytes("user.dat"), had_record ? old_record : Bytes{});
+        EXPECT_EQ(said, std::string("vextorm: user.dat: ") + std::strerror(EFBIG) + "; the score was not stored\n");
     }
 }

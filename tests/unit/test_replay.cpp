@@ -196,50 +196,78 @@ TEST_F(ReplayStretch, WatchedSpacePausesAndTheRightArrowRunsFastFromTheRealKeybo
 
 // ---------------------------------------------------------------- the desktop's replays/
 
-TEST(ReplayNames, NameTheUtcTimeARoundEndedAndItsScore)
+TEST(ReplayNames, NameTheRoundsNumberTheUtcTimeItEndedAndItsScore)
 {
     const struct {
-        long long unix_time;
+        long long sequence, unix_time;
         int score;
         const char *name;
     } cases[] = {
-        {0, 0, "19700101-000000-0.vxr"},
-        {951782399, 1, "20000228-235959-1.vxr"},      // the day before a leap day of a century
-        {951868800, 12345, "20000301-000000-12345.vxr"},
-        {1798151053, 99999999, "20261224-222413-99999999.vxr"},
-        {4107542400, 7, "21000301-000000-7.vxr"},     // 2100 is no leap year
-        {-1, -5, "19691231-235959-0.vxr"},            // a clock before 1970, a score below 0
+        {1, 0, 0, "000001-19700101-000000-0.vxr"},
+        {2, 951782399, 1, "000002-20000228-235959-1.vxr"},      // the day before a leap day of a century
+        {30, 951868800, 12345, "000030-20000301-000000-12345.vxr"},
+        {999999, 1798151053, 99999999, "999999-20261224-222413-99999999.vxr"},
+        {123456789, 4107542400, 7, "123456789-21000301-000000-7.vxr"},  // 2100 is no leap year
+        {0, -1, -5, "000000-19691231-235959-0.vxr"},            // a clock before 1970, a score below 0
     };
     for (const auto &c : cases) {
         char name[replay_name_size];
-        replay_name(name, c.unix_time, c.score);
+        replay_name(name, c.sequence, c.unix_time, c.score);
         EXPECT_STREQ(name, c.name);
-        EXPECT_EQ(replay_name_score(name), c.score < 0 ? 0 : c.score) << name;
+        ReplayName parsed{};
+        ASSERT_TRUE(replay_name_parse(name, &parsed)) << name;
+        EXPECT_EQ(parsed.sequence, c.sequence) << name;
+        EXPECT_EQ(parsed.score, c.score < 0 ? 0 : c.score) << name;
     }
-    for (const char *other : {"notes.txt", "20200101-000000-1.vxr.tmp", "20200101-000000-.vxr", "2020010-000000-1.vxr",
-                              "20200101_000000-1.vxr", "20200101-000000-12345678901.vxr", "20200101-000000-1.VXR"})
+    // The names the game gave before it numbered its replays still read, unnumbered.
+    ReplayName old{};
+    ASSERT_TRUE(replay_name_parse("20261224-222413-48250.vxr", &old));
+    EXPECT_EQ(old.sequence, -1);
+    EXPECT_EQ(old.score, 48250);
+    for (const char *other :
+         {"notes.txt", "20200101-000000-1.vxr.tmp", "20200101-000000-.vxr", "2020010-000000-1.vxr",
+          "20200101_000000-1.vxr", "20200101-000000-1.VXR", "00001-20200101-000000-1.vxr",
+          "1234567890-20200101-000000-1.vxr", "000001_20200101-000000-1.vxr", "000001-20200101-000000-1.vxr.tmp",
+          // No score of the game's is above eight digits.
+          "20200101-000000-100000000.vxr", "20000101-000000-9999999999.vxr", "000001-20200101-000000-123456789.vxr"})
         EXPECT_EQ(replay_name_score(other), -1) << other;
+    for (const char *temp : {"000001-20200101-000000-1.vxr.tmp", "20200101-000000-1.vxr.tmp9"})
+        EXPECT_TRUE(replay_temp_name(temp)) << temp;
+    for (const char *other : {"notes.vxr.tmp", "20200101-000000-1.vxr", "20200101-000000-1.vxr.tmp10",
+                              "20200101-000000-1.vxr.tmpx", "user.dat.tmp"})
+        EXPECT_FALSE(replay_temp_name(other)) << other;
 }
 
-TEST(ReplayNames, TheBestAndTheTwentyMostRecentStay)
+TEST(ReplayNames, TheBestAndTheTwentyMostRecentStayByTheirNumbersNotTheirTimes)
 {
-    // Thirty rounds a minute apart, shown in no order; the best the fifth, another as
-    // good later, which is newer and stays instead.
+    // Thirty rounds numbered 1 to 30 with their clock all over the place, shown in no
+    // order, and ten unnumbered ones from before, dated far ahead: every numbered
+    // one is newer. The best the fifth, another as good later, which is newer and
+    // stays instead.
+    const auto name_of = [](int i, char (&name)[replay_name_size]) {
+        if (i >= 30) {
+            std::snprintf(name, sizeof name, "20990101-0000%02d-%d.vxr", i - 30, 50 + i);
+            return;
+        }
+        const long long clock = i % 3 == 0 ? 4102444800 : i % 3 == 1 ? 1600000000 - 60 * i : 1600000000;
+        replay_name(name, i + 1, clock, i == 4 || i == 6 ? 9000000 : 1000 + i);
+    };
     ReplaysKept kept;
-    for (int i : {17, 3, 29, 4, 0, 22, 11, 8, 25, 1, 14, 27, 5, 19, 2, 9, 28, 13, 6, 21, 10, 24, 7, 16, 26, 12, 20, 15,
-                  23, 18}) {
+    for (int i : {17, 33, 3, 29, 4, 0, 22, 11, 8, 25, 1, 14, 27, 5, 19, 2, 30, 9, 28, 13, 6, 21, 10, 24, 7, 16, 26,
+                  39, 12, 20, 15, 23, 18, 31, 32, 34, 35, 36, 37, 38}) {
         char name[replay_name_size];
-        replay_name(name, 1600000000 + 60 * i, i == 4 || i == 6 ? 9000000 : 1000 + i);
+        name_of(i, name);
         kept.consider(name, replay_name_score(name));
     }
     int stays = 0;
-    for (int i = 0; i < 30; i++) {
+    for (int i = 0; i < 40; i++) {
         char name[replay_name_size];
-        replay_name(name, 1600000000 + 60 * i, i == 4 || i == 6 ? 9000000 : 1000 + i);
-        EXPECT_EQ(kept.keeps(name), i == 6 || i >= 10) << name;
+        name_of(i, name);
+        EXPECT_EQ(kept.keeps(name), i == 6 || (i >= 10 && i < 30)) << name;
         stays += kept.keeps(name);
     }
     EXPECT_EQ(stays, 21);
+    EXPECT_EQ(kept.last_sequence, 30);
 }
 
 TEST_F(ReplayStretch, ARoundLongerThanAReplayHoldsGetsNoneAndOneLine)

@@ -14,7 +14,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-const Bytes old_record = {'O', 'L', 'D', 0x00, 0x01, 0x86, 0xA0};  // OLD, 100000
+const Bytes old_record = {'O', 'L', 'D', 0x00, 0x00, 0x00, 0x03};  // OLD, 3: beaten by the new one
 const Bytes new_record = {'N', 'E', 'W', 0x00, 0x00, 0x00, 0x05};  // NEW, 5
 
 class RecordPermissions : public RecordDirTest {
@@ -93,7 +93,7 @@ TEST_F(RecordPermissions, AFailedWriteInPlaceLeavesTheOldBytesWhereTheNewDidNotL
     };
     const std::vector<Case> cases = {
         {"nothing written", 0, old_record},
-        {"three bytes written", 3, {'N', 'E', 'W', 0x00, 0x01, 0x86, 0xA0}},
+        {"three bytes written", 3, {'N', 'E', 'W', 0x00, 0x00, 0x00, 0x03}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -116,17 +116,23 @@ TEST_F(RecordPermissions, ALinkToARecordInADirectoryThatTakesNoNewFileIsSavedAtI
     EXPECT_TRUE(S_ISLNK(status("user.dat").st_mode));
 }
 
-TEST_F(RecordPermissions, WhatCannotBeSavedAnywhereIsLostQuietly)
+TEST_F(RecordPermissions, WhatCannotBeSavedAnywhereIsLostInOneLine)
 {
-    // A read-only directory without a record, and one holding a read-only record.
+    // A read-only directory without a record, and one holding a read-only record:
+    // the player is told, where once the score went without a word.
+    const std::string refused = std::string("vextorm: user.dat: ") + std::strerror(EACCES) + "; the score was not stored\n";
     ASSERT_EQ(chmod(".", 0555), 0);
+    ::testing::internal::CaptureStderr();
     write_high_score();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), refused);
     EXPECT_FALSE(exists("user.dat"));
     ASSERT_EQ(chmod(".", 0755), 0);
     put_file("user.dat", old_record);
     ASSERT_EQ(chmod("user.dat", 0444), 0);
     ASSERT_EQ(chmod(".", 0555), 0);
+    ::testing::internal::CaptureStderr();
     write_high_score();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), refused);
     EXPECT_EQ(file_bytes("user.dat"), old_record);
 }
 

@@ -1099,7 +1099,18 @@ def test_replays(tmp):
         node = b.call("DOM.querySelector", nodeId=b.call("DOM.getDocument")["root"]["nodeId"],
                       selector="#replay-file")["nodeId"]
         b.call("DOM.setFileInputFiles", nodeId=node, files=[desktop_replay])
-        b.wait_for("Module.vextorm && Module.vextorm.replaying", 20, "the chosen replay did not start")
+        # The note says the replay is coming, then what plays: never nothing, for two
+        # seconds at least, whenever the replay starts in them.
+        waiting, playing = "The replay starts at the next title.", "Playing " + os.path.basename(desktop_replay)
+        b.wait_for("document.getElementById('replay-note').textContent !== ''", 10, "no note for the chosen replay")
+        noted = time.monotonic()
+        while time.monotonic() - noted < 2 or not replay_playing(b):
+            said = b.js("document.getElementById('replay-note').textContent")
+            check(said in (waiting, playing), "the note said %r %.1f s in" % (said, time.monotonic() - noted))
+            check(time.monotonic() - noted < 20, "the chosen replay did not start")
+            time.sleep(0.05)
+        b.wait_for("document.getElementById('replay-note').textContent === %s" % json.dumps(playing), 5,
+                   "while it plays the note does not say what plays")
         b.wait_for("!document.getElementById('replay-stop').hidden", 10, "no Stop while the replay plays")
         b.move(100, 900)
         time.sleep(1)
@@ -1165,6 +1176,7 @@ def test_replays(tmp):
               "IndexedDB's last replay is not the one the page kept")
         check(b.js("!document.getElementById('replay-download').hidden"), "no download offered")
         lines = len(b.score_lines())
+        replay_bar(b, url, tmp, open(desktop_replay, "rb").read())
     r = subprocess.run([os.path.join(GAME_DIR, "vextorm"), "--verify", page_replay], capture_output=True, text=True,
                        timeout=60)
     log("the page's stretch of %d frames (%d score lines) on the desktop: %d %s" % (played, lines, r.returncode,
@@ -1175,6 +1187,120 @@ def test_replays(tmp):
           "stretch is stored, offered and holds on the desktop")
 
 
+# The ticker's band, the picture's bottom 60 of its 960 rows, against every box of
+# the replays' bar and the bar itself; and the viewport.
+BAR_BOXES = """(() => {
+  const c = document.getElementById('canvas').getBoundingClientRect();
+  const band = {left: c.left, right: c.right, top: c.bottom - c.height * 60 / 960, bottom: c.bottom};
+  const shown = [document.getElementById('replays'), ...document.querySelectorAll('#replays > *')]
+    .filter(e => e.getClientRects().length > 0);
+  return shown.map(e => { const r = e.getBoundingClientRect();
+    return [e.id || e.className, r.left, r.top, r.right, r.bottom,
+            r.left < band.right && r.right > band.left && r.top < band.bottom && r.bottom > band.top,
+            r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight]; });
+})()"""
+
+
+def replay_bar(b, url, tmp, best_bytes):
+    """After a reload, the best and the last replays stored are both offered, as
+    they are stored; at three page sizes the bar, at its fullest, covers no pixel of
+    the ticker and lies on the page."""
+    b.js("Module.vextorm_put('vextorm-replays', 'replays', 'best', {bytes: new Uint8Array(%s), score: 4344,"
+         " name: '20260101-000000-4344.vxr'})" % list(best_bytes), await_promise=True)
+    last = bytes_in_page(b, "Module.vextorm_last_replay.bytes")
+    b.open(url)
+    b.wait_for("!document.getElementById('replay-download').hidden &&"
+               " !document.getElementById('replay-download-best').hidden", 20,
+               "after a reload the stored replays are not both offered")
+    for link, want in (("replay-download", last), ("replay-download-best", best_bytes)):
+        got = base64.b64decode(b.js(
+            "fetch(document.getElementById('%s').href).then(r => r.arrayBuffer()).then(a => {"
+            " const u = new Uint8Array(a); let s = ''; for (let i = 0; i < u.length; i++) s += String.fromCharCode(u[i]);"
+            " return btoa(s); })" % link, await_promise=True))
+        check(got == want, "#%s offers %d bytes, not the %d stored" % (link, len(got), len(want)))
+    check(b.js("document.getElementById('replay-download-best').download") == "20260101-000000-4344.vxr",
+          "the best replay's download is not named as stored")
+    # The longest note the bar shows: a verdict.
+    b.js("Module.vextorm_replay_watched('verified: score 99999999, kills 100 200 300 40, 216000 frames')")
+    for width, height in ((1280, 960), (1366, 768), (844, 390)):
+        resize(b, width, height)
+        boxes = b.js(BAR_BOXES)
+        log("the replays' bar at %dx%d: %s" % (width, height, [(n, round(l), round(t), round(r), round(bt))
+                                                                 for n, l, t, r, bt, _, _ in boxes]))
+        check(len(boxes) == 5, "at %dx%d the bar shows %d of its 5 boxes" % (width, height, len(boxes)))
+        for name, left, top, right, bottom, over, inside in boxes:
+            check(not over, "at %dx%d %s covers the ticker: %s" % (width, height, name, (left, top, right, bottom)))
+            check(inside, "at %dx%d %s lies off the page: %s" % (width, height, name, (left, top, right, bottom)))
+    resize(b, 1280, 960)
+
+
+# Counts every read of a file's bytes the page makes, before its own script runs.
+READ_COUNT = """(() => { window.__reads = 0; const read = Blob.prototype.arrayBuffer;
+  Blob.prototype.arrayBuffer = function () { window.__reads++; return read.call(this); }; })()"""
+
+# What is stored as the best replay, by a hand or a damaged store: never one of ours.
+JUNK_BEST = [
+    ("a number", "42"),
+    ("a score of Infinity", "({bytes: new Uint8Array([1]), score: Infinity, name: 'x.vxr'})"),
+    ("a score of NaN", "({bytes: new Uint8Array([1]), score: NaN, name: 'x.vxr'})"),
+    ("a 200 MB array", "new Uint8Array(200 << 20)"),
+    ("an object of 100,000 keys", "Object.fromEntries(Array.from({length: 100000}, (_, i) => ['k' + i, i]))"),
+]
+
+JUNK_CASE = """(async (junk, score) => {
+  if (!await Module.vextorm_put('vextorm-replays', 'replays', 'best', junk)) return 'junk not stored';
+  Module.vextorm_replay_kept(new Uint8Array([9, 8, 7]), score, true);
+  for (const until = performance.now() + 8000; performance.now() < until;) {
+    const best = await Module.vextorm_replays.load('best');
+    if (best && best.score === score) return 'kept';
+    await new Promise((ok) => setTimeout(ok, 100));
+  }
+  const best = await Module.vextorm_replays.load('best');
+  return 'the best is ' + (best === null ? 'none' : typeof best === 'object' ? 'an object' : String(best));
+})(%s, %d)"""
+
+
+def choose_file(b, path):
+    node = b.call("DOM.querySelector", nodeId=b.call("DOM.getDocument")["root"]["nodeId"],
+                  selector="#replay-file")["nodeId"]
+    b.call("DOM.setFileInputFiles", nodeId=node, files=[path])
+
+
+def test_replay_files(tmp):
+    # A file chosen on the page is read only when its size can be a replay's, and
+    # every read that fails is said; what is stored as the best replay and is none
+    # is passed over for the next real best.
+    huge = os.path.join(tmp, "huge.vxr")
+    with open(huge, "wb") as f:
+        f.truncate(1 << 30)  # a gigabyte, sparse
+    folder = os.path.join(tmp, "folder.vxr")
+    os.mkdir(folder)
+    with Session(tmp) as (b, url):
+        b.call("Page.addScriptToEvaluateOnNewDocument", source=READ_COUNT)
+        b.open(url)
+        b.wait_for("Module._vextorm_replay_inbox_size && Module._vextorm_replay_inbox_size() > 0", 30,
+                   "the game did not start")
+        note = "document.getElementById('replay-note').textContent"
+        choose_file(b, huge)
+        b.wait_for(note + " === 'That file is too large to be a replay.'", 10, "a file of 1 GB is not refused")
+        check(b.js("window.__reads") == 0, "a file of 1 GB was read before it was refused")
+        # A directory chosen as a file: the browser cannot read it.
+        b.js(note + " = ''")
+        choose_file(b, folder)
+        b.wait_for(note + ".startsWith('That file could not be read')", 10, "a read that failed said nothing: '%s'"
+                   % b.js(note))
+        log("a folder chosen: %s" % b.js(note))
+        for i, (name, junk) in enumerate(JUNK_BEST):
+            lines = len(b.console)
+            r = b.js(JUNK_CASE % (junk, 5000 + i), await_promise=True)
+            said = [t for kind, t in b.console[lines:] if t.startswith("vextorm:")]
+            log("%-28s %s; said %s" % (name, r, said))
+            check(r == "kept", "%s stored as the best: the next best was not kept (%s)" % (name, r))
+            check(any("is not one this page keeps" in t for t in said), "%s: nothing said" % name)
+    print("web replay files: a 1 GB file refused unread, a failed read said, %d kinds of junk stored as the best "
+          "replaced by the next best" % len(JUNK_BEST))
+
+
 def stop_button(b):
     r = b.js("(() => { const r = document.getElementById('replay-stop').getBoundingClientRect();"
              " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
@@ -1183,7 +1309,7 @@ def stop_button(b):
 
 TESTS = {"page": test_page, "no_webgl": test_no_webgl, "powers": test_powers, "round": test_round,
          "frames": test_frames, "shown": test_shown, "storage": test_storage, "input": test_input,
-         "loading": test_loading, "replays": test_replays}
+         "loading": test_loading, "replays": test_replays, "replay_files": test_replay_files}
 
 
 def main(tests=TESTS, script="web_test.py"):

@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""Hostile input to the real vextorm-board on SQLite: malformed JSON and HTTP,
+huge headers, slow clients (the board serves others meanwhile), SQL and HTML in
+names and parameters, path tricks in /v1/replays/ and /play/, and, when the test
+is root (a mount namespace of its own), a full disk and a read-only database:
+clear errors, nothing lost.
+
+    hostile_test.py BUILD_DIR ROUNDS_DIR
+"""
+import os
+import resource
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from board_lib import Board, Clock, Failure, check, frames_of, load_rounds, log, play, token  # noqa: E402
+
+SEEDS = [1001, 1002, 1003]
+
+
+def rss_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def main():
+    build, rounds_dir = sys.argv[1], sys.argv[2]
+    rounds = load_rounds(rounds_dir)
+    by_seed = {s: rounds["seed-%d" % s] for s in SEEDS}
+    tmp = tempfile.mkdtemp(prefix="vxh-")
+    os.chmod(tmp, 0o755)
+    try:
+        web = os.path.join(tmp, "web")
+        os.makedirs(os.path.join(web, "sub"))
+        for name, text in [("index.html", "<!doctype html><title>game</title>"), ("a.js", "//js"),
+                           (".hidden", "secret"), ("sub/x.js", "//sub")]:
+            with open(os.path.join(web, name), "w") as f:
+                f.write(text)
+        with open(os.path.join(tmp, "outside.txt"), "w") as f:
+            f.write("outside")
+        os.symlink(os.path.join(tmp, "outside.txt"), os.path.join(web, "link.js"))
+        clock = Clock(tmp)
+        board = Board(build, ["--data", os.path.join(tmp, "data")], clock=clock, seeds=SEEDS, name="hostile",
+                      extra=["--web", web, "--requests-per-second", "0"])
+        try:
+            requests(board, clock, by_seed, tmp)
+        except BaseException:
+            print(board.stderr()[-4000:], file=sys.stderr)
+            raise
+        finally:
+            board.stop()
+        if os.geteuid() == 0:
+            full_disk(build, tmp, clock, by_seed)
+        else:
+            log("not root: the full disk and the read-only database need a mount namespace, left out")
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    log("hostile input holds")
+
+
+def requests(board, clock, by_seed, tmp):
+    tok = token()
+    t, put = play(board, clock, tok, by_seed, name="OK ")
+    check(board.settle(tok, put.json["submission"])["state"] == "verified", "a round to keep")
+    # ---- malformed HTTP: answered or closed, and the board serves on
+    for raw in [b"GARBAGE\r\n\r\n", b"GET / HTTP/9.9\r\nHost: x\r\n\r\n", b"\x16\x03\x01\x00\xa5\x01\x00\x00",
+                b"GET /v1/health HTTP/1.1\r\nHost: x\r\nContent-Length: -5\r\n\r\n",
+                b"POST /v1/tickets HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
+                b"GET /v1/health HTTP/1.1\r\n" + b"X: " + b"a" * 200000 + b"\r\n\r\n",
+                b"GET /v1/health HTTP/1.1\r\n" + b"".join(b"H%d: v\r\n" % i for i in range(20000)) + b"\r\n"]:
+        started = time.monotonic()
+        a = board.raw(raw, timeout=1)
+        log("%r: %r in %.1f s" % (raw[:20], a.status, time.monotonic() - started))
+        check(a.status in (0, 400, 405, 413, 414, 431, 505), "malformed %r: %r" % (raw[:30], a))
+        check(board.request("GET", "/v1/health").status == 200, "serves on after %r" % raw[:30])
+    # Huge headers from many clients at once leave the board's memory where it was.
+    before = rss_kib(board.proc.pid)
+    huge = b"GET / HTTP/1.1\r\nHost: x\r\nX: " + b"a" * (1 << 20) + b"\r\n\r\n"
+    threads = [threading.Thread(target=board.raw, args=(huge,)) for _ in range(32)]
+    for th in threads:
+        th.start()
+    for th in threads:
+        th.join()
+    after = rss_kib(board.proc.pid)
+    check(after - before < 32 * 1024, "memory after huge headers: %d KiB, then %d KiB" % (before, after))
+
+    # ---- malformed JSON
+    tok = token()
+    for body in [b"", b"{", b"[]", b"null", b'{"version": 1}', b'{"version": "1.0.0"', b"[" * 16000,
+                 b'{"version": "1.0.0\x00"}', b"\xff\xfe", b'{"version": "\\ud800"}']:
+        a = board.request("POST", "/v1/tickets", body, token=tok, headers={"Content-Type": "application/json"})
+        check(a.status in (400, 409) and a.json["error"] in ("request", "version"), "JSON %r: %r" % (body[:20], a))
+    a = board.mark(tok, "0" * 32, 600, "0" * 16)
+    check(a.status == 404, "a mark on no ticket: %r" % a)
+
+    # ---- slow clients: a line of header a second each; another address is served at once
+    slow = []
+    for _ in range(40):
+        try:
+            s = socket.create_connection(("127.0.0.1", board.port), timeout=5)
+            s.sendall(b"GET /v1/health HTTP/1.1\r\nHost: x\r\n")
+            slow.append(s)
+        except OSError:
+            pass
+    for _ in range(3):
+        for s in slow:
+            try:
+                s.sendall(b"X-Slow: 1\r\n")
+            except OSError:
+                pass
+        other = socket.socket()
+        other.bind(("127.0.0.2", 0))
+        other.settimeout(5)
+        started = time.monotonic()
+        other.connect(("127.0.0.1", board.port))
+        other.sendall(b"GET /v1/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+        reply = other.recv(4096)
+        other.close()
+        check(reply.startswith(b"HTTP/1.1 200") and time.monotonic() - started < 2,
+              "served beside slow clients: %r" % reply[:40])
+        time.sleep(0.3)  # the slow clients' pace
+    for s in slow:
+        s.close()
+
+    # ---- SQL and HTML in names and parameters; path tricks
+    before = board.request("GET", "/v1/board").json
+    quote = "%27%20OR%20%271%27%3D%271"
+    for path, status, word in [
+            ("/v1/board?period=all%27%20OR%201%3D1--", 400, "request"),
+            ("/v1/board?limit=1;DROP%20TABLE%20submissions", 400, "request"),
+            ("/v1/board?offset=" + quote, 400, "request"),
+            ("/v1/submissions/" + quote, 401, "token"),
+            ("/v1/replays/" + quote, 404, "not_found"),
+            ("/v1/replays/../../etc/passwd", 404, "not_found"),
+            ("/v1/replays/%2e%2e%2f%2e%2e%2fboard.db", 404, "not_found"),
+            ("/v1/replays/" + "A" * 64, 404, "not_found"),
+            ("/v1/replays/" + "a" * 63, 404, "not_found"),
+            ("/v1/replays/" + "a" * 65, 404, "not_found"),
+            ("/v1/replays/" + before["entries"][0]["replay"] + "%00", 404, "not_found"),
+            ("/v1/replays/" + before["entries"][0]["replay"] + "/x", 404, "not_found"),
+            ("/play/../data/board.db", 404, "not_found"),
+            ("/play/%2e%2e/data/board.db", 404, "not_found"),
+            ("/play/..%2fdata%2fboard.db", 404, "not_found"),
+            ("/play/.hidden", 404, "not_found"),
+            ("/play/sub/x.js", 404, "not_found"),
+            ("/play/sub", 404, "not_found"),
+            ("/play/link.js", 404, "not_found"),
+            ("/play/index.html%00.js", 404, "not_found"),
+            ("/play//etc/passwd", 404, "not_found"),
+            ("/%2e%2e/etc/passwd", 404, "not_found")]:
+        a = board.request("GET", path)
+        check(a.status == status and a.json["error"] == word, "%s: %r" % (path, a))
+    for ticket in ["x' OR '1'='1", "<script>", "0" * 32 + "'--"]:
+        a = board.request("PUT", "/v1/tickets/%s/replay" % ticket.replace(" ", "%20").replace("'", "%27"), b"x",
+                          token=token())
+        check(a.status == 404 and a.json["error"] == "ticket", "ticket %r: %r" % (ticket, a))
+    for name in ["<b>", "'--", "a;b", "ABCD", "AB", "ÀB"]:
+        tok = token()
+        tk = board.ticket(tok)
+        a = board.request("PUT", "/v1/tickets/%s/replay" % tk["ticket"], by_seed[tk["seed"]], token=tok,
+                          headers={"X-Vextorm-Name": name.encode("utf-8").decode("latin-1")})
+        check(a.status == 400 and a.json["error"] == "request", "name %r: %r" % (name, a))
+    after = board.request("GET", "/v1/board").json
+    check(after == before, "the board is as it was")
+    check(board.request("GET", "/v1/replays/" + before["entries"][0]["replay"]).status == 200, "the replay is there")
+    a = board.request("GET", "/play/")
+    check(a.status == 200 and a.headers["content-type"].startswith("text/html") and b"game" in a.body, "/play/: %r" % a)
+    a = board.request("GET", "/play/a.js")
+    check(a.status == 200 and a.headers["content-type"].startswith("text/javascript"), "/play/a.js: %r" % a)
+    a = board.request("GET", "/")
+    check(a.status == 200 and "script-src 'self'" in a.headers.get("content-security-policy", ""), "the page's CSP")
+
+
+def full_disk(build, tmp, clock, by_seed):
+    """The board's data on a small file system of its own, filled up under the
+    running board; then a board on a read-only copy of it."""
+    data = os.path.join(tmp, "small")
+    os.mkdir(data)
+    binary = os.path.join(build, "game", "vextorm-board")
+    script = 'mount -t tmpfs -o size=2m,mode=0700 none "$0" && exec "$@"'
+    board = Board(build, [], clock=clock, seeds=SEEDS, name="disk",
+                  extra=["--data", data, "--requests-per-second", "0"], prefix=["unshare", "-m", "sh", "-c", script, data])
+    inside = ["nsenter", "-t", str(board.proc.pid), "-m"]
+    try:
+        tok = token()
+        t, put = play(board, clock, tok, by_seed, name="ONE")
+        check(board.settle(tok, put.json["submission"])["state"] == "verified", "a round before the disk fills")
+        # The disk filled up: a replay cannot be stored, and says so; the board still reads.
+        subprocess.run(inside + ["sh", "-c", "dd if=/dev/zero of=%s/filler bs=64k 2>/dev/null; sync" % data])
+        failed = None
+        for _ in range(5):
+            tok = token()
+            a = board.request("POST", "/v1/tickets", {"version": "1.0.0"}, token=tok)
+            if a.status == 201:
+                t = a.json
+                clock.advance(frames_of(by_seed[t["seed"]]) / 60 + 10)
+                failed = board.put(tok, t["ticket"], by_seed[t["seed"]], name="TWO")
+                if failed.status == 503:
+                    break
+            else:
+                failed = a
+                break
+        check(failed is not None and failed.status == 503 and failed.json["error"] == "unavailable",
+              "full disk: %r" % failed)
+        a = board.request("GET", "/v1/board")
+        check(a.status == 200 and a.json["total"] == 1, "reads on a full disk: %r" % a)
+        subprocess.run(inside + ["rm", "-f", data + "/filler"], check=True)
+        tok = token()
+        t, put = play(board, clock, tok, by_seed, name="TWO")
+        check(put.status == 202 and board.settle(tok, put.json["submission"])["state"] == "verified",
+              "a round once there is room: %r" % put)
+        # A copy of the database as it stands, its write-ahead log and all, for the read-only board.
+        copy = os.path.join(tmp, "readonly")
+        os.mkdir(copy)
+        subprocess.run(inside + ["cp", "-a", data + "/.", copy], check=True)
+    except BaseException:
+        print(board.stderr()[-4000:], file=sys.stderr)
+        raise
+    finally:
+        board.stop()
+    # The same database, read-only under a board started on it: reads, and clear errors.
+    script = 'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" && exec "$@"'
+    copy = os.path.join(tmp, "readonly")
+    board = Board(build, [], clock=clock, seeds=SEEDS, name="readonly", extra=["--data", copy],
+                  prefix=["unshare", "-m", "sh", "-c", script, copy])
+    try:
+        a = board.request("GET", "/v1/board")
+        check(a.status == 200 and a.json["total"] == 2, "reads on a read-only database: %r" % a)
+        a = board.request("POST", "/v1/tickets", {"version": "1.0.0"}, token=token())
+        check(a.status == 503 and a.json["error"] == "unavailable", "read-only: %r" % a)
+    except BaseException:
+        print(board.stderr()[-4000:], file=sys.stderr)
+        raise
+    finally:
+        board.stop()
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failure as e:
+        print("FAIL: %s" % e, file=sys.stderr)
+        sys.exit(1)
