@@ -55,6 +55,16 @@ bool valid_name(const std::string &n)
     return true;
 }
 
+// HTTP drops the spaces at either end of a header's value, so a name comes as
+// written with _ for a space, or trimmed: the places lost at its end are spaces.
+std::string name_of(std::string value)
+{
+    for (char &c : value)
+        if (c == '_') c = ' ';
+    if (value.size() < 3) value.resize(3, ' ');
+    return value;
+}
+
 // The earliest a frame may be reported, by the browser's pacing bound.
 int64_t earliest_ms(const Ticket &t, long frame) { return t.issued_ms + int64_t(std::ceil(frame * 1000.0 / fastest_fps)) - grace_ms; }
 
@@ -292,7 +302,7 @@ Response Service::replay(const Request &r, const std::string &id, const std::str
     const auto t = storage_.ticket(id);
     if (!t || t->token_hash != token) return error_response(404, "ticket", "no such ticket for this token");
     std::string name = "   ";
-    if (const auto n = r.headers.find("x-vextorm-name"); n != r.headers.end()) name = n->second;
+    if (const auto n = r.headers.find("x-vextorm-name"); n != r.headers.end()) name = name_of(n->second);
     if (!valid_name(name)) return error_response(400, "request", "X-Vextorm-Name is three of A-Z, 0-9 or space");
     const int64_t now = now_ms();
     const std::string sha = sha256_hex(r.body.data(), r.body.size());

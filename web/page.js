@@ -1,6 +1,7 @@
 // The page around the game: it fits the 1280 x 960 canvas to the window, shows the
 // download, starts the sound on the first gesture, keeps the browser's own handling
-// of the game's keys and buttons away, and says so plainly when the game cannot run.
+// of the game's keys and buttons away, draws into a smaller canvas where the machine
+// cannot keep up, and says so plainly when the game cannot run.
 "use strict";
 
 (function () {
@@ -12,6 +13,9 @@
   const fill = document.getElementById("fill");
   const status = document.getElementById("status");
   const message = document.getElementById("message");
+  const note = document.getElementById("canvas-note");
+  // The canvas's drawing buffer: the game's own 1280 x 960, or 960 x 720 (below).
+  let buffer_width = WIDTH;
 
   function set_state(state) {
     body.dataset.state = state;
@@ -51,12 +55,72 @@
     root.setProperty("--canvas-top", Math.floor((vh - h) / 2) / dpr + "px");
     root.setProperty("--canvas-width", w / dpr + "px");
     root.setProperty("--canvas-height", h / dpr + "px");
-    canvas.classList.toggle("crisp", Number.isInteger(scale));
+    canvas.classList.toggle("crisp", Number.isInteger(w / buffer_width));
     // What lies beside the picture (replay.js's bar) follows it at once.
     window.dispatchEvent(new Event("vextorm-fitted"));
   }
   window.addEventListener("resize", fit);
   fit();
+
+  // ------------------------------------------------------------ the canvas's drawing buffer
+  // With software WebGL on a small machine the rate is the pixels written a frame,
+  // not the game's own work. So where the frames shown in play stay under 57 a
+  // second for a few seconds, the game is drawn into a 960 x 720 buffer instead,
+  // scaled to the same place on the page: once, and a note says so. Shown frames
+  // are the frames drawn, each waiting for its animation frame. ?canvas=full keeps
+  // the full size, ?canvas=reduced takes the smaller one from the start; without
+  // either, a page setting (window.vextorm_canvas, set before this script) may choose.
+  const REDUCED = [960, 720];
+  const SLOW_RATE = 57;      // frames a second
+  const SLOW_SECONDS = 3;    // whole seconds in a row under it
+  const NOTE_MS = 10000;
+  const asked = new URLSearchParams(location.search).get("canvas") || window.vextorm_canvas || null;
+  const canvas_state = { size: "full", asked: asked === "full" || asked === "reduced" ? asked : "by the rate" };
+
+  function reduce_canvas() {
+    if (!Module._vextorm_canvas_size || !Module._vextorm_canvas_size(REDUCED[0], REDUCED[1])) return false;
+    buffer_width = REDUCED[0];
+    canvas_state.size = "reduced";
+    fit();
+    return true;
+  }
+
+  function show_note() {
+    note.textContent = "Drawn at 960 × 720 to keep up 60 frames a second here " +
+                       "(add ?canvas=full to the address for the full size).";
+    note.hidden = false;
+    setTimeout(() => { note.hidden = true; }, NOTE_MS);
+  }
+
+  // Once a second while the game runs: the frames it drew since, in play only (the
+  // title and the tutorial draw less), in a visible tab, counted afresh after any pause.
+  let watch = null;
+  function watch_rate() {
+    const v = Module.vextorm;
+    if (!v) return;  // no frame drawn yet
+    if (asked === "reduced") {
+      if (reduce_canvas()) clearInterval(watch);
+      return;
+    }
+    const now = performance.now();
+    const playing = v.game_mode === 2 && v.game_over === 0 && !document.hidden;
+    if (!playing || !watch_rate.last) {
+      watch_rate.slow = 0;
+      watch_rate.last = playing ? { frame: v.frame, time: now } : null;
+      return;
+    }
+    const rate = ((v.frame - watch_rate.last.frame) * 1000) / (now - watch_rate.last.time);
+    watch_rate.last = { frame: v.frame, time: now };
+    watch_rate.slow = rate < SLOW_RATE ? watch_rate.slow + 1 : 0;
+    canvas_state.rate = rate;
+    if (watch_rate.slow >= SLOW_SECONDS) {
+      clearInterval(watch);
+      if (reduce_canvas()) show_note();
+    }
+  }
+  function start_watch() {
+    if (asked !== "full") watch = setInterval(watch_rate, asked === "reduced" ? 50 : 1000);
+  }
 
   // ------------------------------------------------------------ the browser's own handling
   // No context menu (the right button sends a tornado), no scrolling by the wheel
@@ -172,7 +236,9 @@
       progress(1);
       set_state("running");
       canvas.focus();
+      start_watch();
     },
+    vextorm_canvas: canvas_state,
     onExit: (code) => stopped("Vextorm has stopped (status " + code + ")."),
     onAbort: (what) => stopped("Vextorm has stopped: " + what),
   };

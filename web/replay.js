@@ -1,9 +1,10 @@
 // The page's side of replays (src/platform/replays_web.cpp has the game's): the best
 // and the last round kept in IndexedDB, both offered as downloads whenever they are
-// stored (after a reload too), and a replay dropped on the page or chosen with its
-// button played from the game's next title, with a "Stop" that hands the game back
-// to the live title. The bar lies clear of the news ticker: beside the picture where
-// there is room, else over the picture just above the ticker.
+// stored (after a reload too), and a replay dropped on the page, chosen with its
+// button or named by the address (?replay=PATH) played from the game's next title,
+// with a "Stop" that hands the game back to the live title. The bar lies clear of
+// the news ticker: beside the picture where there is room, else over the picture
+// just above the ticker.
 // The game plays it; live touch and mouse input reach nothing meanwhile, since the
 // game reads every frame's input from the replay.
 "use strict";
@@ -237,4 +238,26 @@
 
   // The page's tests and the console: what is stored, and the stretch so far.
   Module.vextorm_replays = { load: replay_load, play: play, cut: () => Module._vextorm_replay_cut() };
+
+  // ?replay=PATH: a replay of this page's own origin, played as one chosen once the
+  // game draws (the score board's Watch links here).
+  const asked = new URLSearchParams(location.search).get("replay");
+  if (asked) {
+    const url = new URL(asked, location.href);
+    if (url.origin !== location.origin) {
+      tell("A replay is played only from this page's own address.");
+    } else {
+      fetch(url)
+        .then((r) => {
+          if (!r.ok) throw new Error("status " + r.status);
+          return r.arrayBuffer();
+        })
+        .then((buffer) => {
+          const bytes = new Uint8Array(buffer);
+          const offer = () => (Module.vextorm && Module.vextorm.frame > 0 ? play(bytes) : setTimeout(offer, 100));
+          offer();
+        })
+        .catch((err) => tell("The replay could not be fetched (" + err.message + ")."));
+    }
+  }
 })();

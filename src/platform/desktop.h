@@ -14,6 +14,18 @@ WindowSize start_window_size(int monitor_width, int monitor_height);
 // monitor's work area (its width, its height less room for panels and a title
 // bar), or at 1280 x 960 when the monitor is unknown; never below 320 x 240.
 WindowSize asked_window_size(int width, int height, int monitor_width, int monitor_height);
+// What to give LP_NUM_THREADS before the window opens, or nullptr to leave it be.
+// Only Mesa's software rasteriser (llvmpipe) reads it, with one thread per core
+// by default; on two cores two threads often share one core and every other
+// frame comes late, where four keep both busy. set is the player's own value
+// (nullptr when unset), which always stands; cores is what usable_cores() says.
+const char *software_gl_threads(const char *set, int cores);
+
+// ---------------------------------------------------------------- sys_linux.cpp, sys_windows.cpp
+// The cores this process may run on (its affinity, so `taskset` counts); 0 when unknown.
+int usable_cores();
+// Sets an environment variable of this process, for the libraries it loads later.
+void set_environment(const char *name, const char *value);
 
 // ---------------------------------------------------------------- paths_linux.cpp
 #include <climits>

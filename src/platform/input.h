@@ -46,3 +46,9 @@ void input_filter_bars();
 // with input_clear_pan once that frame has read it.
 void input_feed_pan(Vector2 hand_off);
 void input_clear_pan();
+
+// The browser (input_web.cpp): the mouse arrives in the canvas's drawing-buffer
+// pixels, which the page may make fewer than the logical screen's; these scale
+// them onto it (1 and 1 for a buffer of the logical screen's size). The touch
+// layer's points are the logical screen's already.
+void input_mouse_scale(double x, double y);

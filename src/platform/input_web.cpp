@@ -36,6 +36,13 @@ const Callbacks &callbacks()
     return found;
 }
 
+// The mouse from GLFW, in the drawing buffer's pixels, onto the logical screen.
+double mouse_scale_x = 1, mouse_scale_y = 1;
+void scaled_pointer(GLFWwindow *window, double x, double y)
+{
+    callbacks().pointer(window, x * mouse_scale_x, y * mouse_scale_y);
+}
+
 bool game_key(int key)
 {
     for (int k : input_keys)
@@ -44,6 +51,16 @@ bool game_key(int key)
 }
 
 }  // namespace
+
+void input_mouse_scale(double x, double y)
+{
+    // raylib's own callback is found before this one takes its place.
+    const Callbacks &c = callbacks();
+    if (c.pointer == nullptr) return;
+    mouse_scale_x = x;
+    mouse_scale_y = y;
+    glfwSetCursorPosCallback(c.window, x == 1 && y == 1 ? c.pointer : scaled_pointer);
+}
 
 extern "C" {
 

@@ -134,6 +134,10 @@ bool vid_cursor_shown();
 // True when the window's GL is OpenGL ES 2 (WebGL 1), whose shaders are GLSL 100;
 // false for desktop GL, whose shaders are GLSL 330.
 bool vid_gles();
+// True when nothing drawn is ever shown (the verifier): drawing that reaches no
+// state of the round may then be left out, as long as what it does to the round
+// (the random numbers it draws, the counters it moves) is still done.
+bool vid_shows_nothing();
 
 // ---------------------------------------------------------------- the process (options.cpp, stdio_*.cpp)
 // What the command line asked besides the window: a replay to watch, or to verify.

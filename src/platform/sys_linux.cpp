@@ -2,6 +2,7 @@
 // record under the player's home, whatever the working directory; in the build
 // tree files are relative to the working directory as they always were (the
 // decision itself is in paths_linux.cpp).
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,3 +98,13 @@ int run_verifier(const char *file)
                  n > 0 ? std::strerror(errno) : "the game's own place is unknown");
     return 2;
 }
+
+int usable_cores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online) : 0;
+}
+
+void set_environment(const char *name, const char *value) { setenv(name, value, 1); }

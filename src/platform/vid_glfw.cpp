@@ -7,6 +7,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "game_state.h"
 #include "platform/asset_check.h"
@@ -144,8 +145,17 @@ WindowSize asked_window_size(int width, int height, int monitor_width, int monit
     return size;
 }
 
+const char *software_gl_threads(const char *set, int cores)
+{
+    if (set != nullptr || cores <= 0 || cores > 4) return nullptr;
+    return "4";
+}
+
 bool vid_open()
 {
+    // Read by Mesa when the window's GL comes up.
+    if (const char *threads = software_gl_threads(std::getenv("LP_NUM_THREADS"), usable_cores()))
+        set_environment("LP_NUM_THREADS", threads);
     const bool asked = vid_request.width > 0 && vid_request.height > 0;
     // Opened at the logical screen's size, hidden, whatever was asked: raylib
     // knows the monitor only once a window is open, and a window of the asked
@@ -226,6 +236,8 @@ void vid_show_again()
 }
 
 bool vid_gles() { return false; }
+
+bool vid_shows_nothing() { return false; }
 
 // A desktop is played with a mouse.
 bool vid_cursor_shown() { return true; }

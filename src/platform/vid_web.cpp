@@ -1,14 +1,22 @@
 // The browser's canvas: the logical screen is the canvas's own 1280 x 960 pixels,
 // and the page scales the canvas to the window (web/page.js). Emscripten gives the
-// pointer in canvas pixels, so the game sees its screen at scale 1.
+// pointer in canvas pixels, so the game sees its screen at scale 1. Where the page
+// asks for it (a machine too slow for every pixel), the canvas's drawing buffer is
+// 960 x 720 instead: the logical screen is drawn shrunk into it, and the mouse
+// scaled back onto it.
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include "game_state.h"
 #include "platform/input.h"
 #include "platform/stdout_queue.h"
 #include "platform/sys.h"
+#include "rlgl.h"
 
 namespace {
+
+// The canvas's drawing buffer; raylib's projection stays the logical screen's.
+int buffer_width = screenWidth, buffer_height = screenHeight;
 
 // Game frames drawn so far; the page and the tests count frames by it, not by time.
 int frames_drawn = 0;
@@ -61,7 +69,12 @@ bool vid_open()
     return true;
 }
 
-void vid_begin_frame() { BeginDrawing(); }
+void vid_begin_frame()
+{
+    BeginDrawing();
+    // The whole buffer, whatever its size: the logical screen's projection fills it.
+    rlViewport(0, 0, buffer_width, buffer_height);
+}
 
 // Published before EndDrawing, which yields to the browser until the next frame
 // is due (web/raylib-web.patch): while the game waits, the page sees this frame's
@@ -83,6 +96,21 @@ void vid_show_again()
 
 bool vid_gles() { return true; }
 
+bool vid_shows_nothing() { return false; }
+
 bool vid_cursor_shown() { return cursor_shown; }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void vextorm_cursor(int shown) { cursor_shown = shown != 0; }
+
+// The page's choice of drawing buffer, between two frames: the logical screen's
+// 1280 x 960 or 960 x 720. 1 when the canvas has it, 0 for any other size.
+extern "C" EMSCRIPTEN_KEEPALIVE int vextorm_canvas_size(int width, int height)
+{
+    const bool full = width == screenWidth && height == screenHeight;
+    if (!full && !(width == 960 && height == 720)) return 0;
+    if (emscripten_set_canvas_element_size("#canvas", width, height) != EMSCRIPTEN_RESULT_SUCCESS) return 0;
+    buffer_width = width;
+    buffer_height = height;
+    input_mouse_scale(static_cast<double>(screenWidth) / width, static_cast<double>(screenHeight) / height);
+    return 1;
+}

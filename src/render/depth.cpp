@@ -1,11 +1,20 @@
 // Depth order: actors lower on the screen are drawn over those higher up.
 #include "game_state.h"
+#include "platform/sys.h"
 #include "render/render.h"
 
 SortEntry sorted[MAX_ACTORS];
 
 void FR_merge_actors()
 {
+    // The order decides only who is drawn on top; of the pass, only the random
+    // numbers the tornadoes draw reach the round, and their count is the same in
+    // any order. Unshown, the sort (most of a verifier's time) and the pictures go.
+    if (vid_shows_nothing()) {
+        for (int i = 0; i < MAX_ACTORS; i++)
+            if (actors[i].active && actors[i].look == LOOK_TORNADO) tornado_random_draws(i);
+        return;
+    }
     FR_prep_for_sort();
     FR_quicksort(0, MAX_ACTORS - 1);
     begin_atlas_blend();

@@ -36,17 +36,33 @@ void draw_bolt(int index)
                  Vector2{0, 0}, a.rotation, Fade(WHITE, a.alpha));
 }
 
+namespace {
+
+// A solid tornado's cap flickers; a fading one follows the fade.
+float cap_alpha(const Actor &a)
+{
+    if (a.alpha >= 0.5f) return static_cast<float>(static_cast<float>(GetRandomValue(50, 100)) / 100.0);
+    return a.alpha;
+}
+
+}  // namespace
+
+void tornado_random_draws(int index)
+{
+    if (!drawable(index)) return;
+    cap_alpha(actors[index]);
+    for (int i = 0; i <= SLICES; i++) tilt();
+}
+
 void draw_tornado(int index)
 {
     if (!drawable(index)) return;
     const Actor &a = actors[index];
 
-    // A solid tornado's cap flickers; a fading one follows the fade.
-    float cap_alpha = a.alpha;
-    if (a.alpha >= 0.5f) cap_alpha = static_cast<float>(static_cast<float>(GetRandomValue(50, 100)) / 100.0);
+    const float cap = cap_alpha(a);
 
     draw_picture(tornado_top, Rectangle{0, 0, 40, 16}, tornado_level(a, SLICES), Vector2{0, 0}, tilt(),
-                 Fade(WHITE, cap_alpha));
+                 Fade(WHITE, cap));
 
     // Bottom first; every second slice mirrored.
     for (int i = 0; i < SLICES; i++) {

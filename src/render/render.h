@@ -12,6 +12,13 @@ extern SortEntry sorted[MAX_ACTORS]; // draw order, valid from the sort to the e
 // screen.cpp
 void render_frame(int mode);
 
+// ground.cpp
+// True when the ground, through the camera, covers every pixel of the screen
+// (in play, the tutorial or on the title): the frame is then drawn without a clear.
+bool ground_covers_screen();
+// The ground, first of the world; written over the screen, unblended, where it covers it.
+void draw_ground(bool covers);
+
 // depth.cpp
 void FR_merge_actors();
 void FR_prep_for_sort();
@@ -44,6 +51,8 @@ void draw_actor(int index);
 // powers_art.cpp
 void draw_bolt(int index);
 void draw_tornado(int index);
+// The random numbers draw_tornado takes, in the same calls, without drawing.
+void tornado_random_draws(int index);
 
 // hud.cpp
 void draw_title_hud();

@@ -59,10 +59,12 @@ void render_frame(int mode)
     map_mouse();
 
     vid_begin_frame();
-    ClearBackground(BLACK);
+    // Where the ground covers every pixel, the clear would only be written over.
+    const bool covered = ground_covers_screen();
+    if (!covered) ClearBackground(BLACK);
 
     BeginMode2D(camera);
-    DrawTextureEx(ground, Vector2{0, 0}, 0, 7.5f, WHITE);
+    draw_ground(covered);
     FR_merge_actors();
     EndMode2D();
 

@@ -5,8 +5,10 @@
 //   vextorm_bench [--frames N] [--warmup N] [--scene title|play|flashes|summary|initials]
 //                 [--callgrind game|frame] [--hold SECONDS] [--shot FILE.png]
 //                 [--coverage FILE.png] [--seed N] [--zoom Z] [--rules-drawing 1]
-//                 [--glsl 330|100] [--game-dir DIR] [--window WxH]
+//                 [--glsl 330|100] [--game-dir DIR] [--window WxH] [--clear-always 1]
 //
+// Per scene: the mean, median and 99th percentile of the frame time, the share of
+// frames over the 16.7 ms of a frame at 60 a second, and the game's own CPU.
 // The game's CPU cost is the time of update_and_render less what raylib and Mesa
 // spend in EndDrawing (the batch's last flush, the swap, the input poll, where
 // llvmpipe's threads finish rasterising); EndDrawing is timed apart by routing
@@ -25,6 +27,8 @@
 // the camera's zoom before every frame. --glsl 100 gives the game's shaders
 // their GLSL 100 form, the browser's, which Mesa's desktop GL compiles too.
 // --window opens the game's window at that size, as the game's own option does.
+// --clear-always 1 draws every frame as before the ground spared its clear:
+// cleared, and the ground blended over it.
 #include <unistd.h>
 #include <valgrind/callgrind.h>
 
@@ -70,6 +74,7 @@ bool coverage = false;            // the shot is the pass's coverage
 unsigned int seed = 1;            // of rand() for a shot
 float zoom = 0;                   // the camera's zoom before every frame, when set
 bool glsl_es = false;             // the game's shaders in their GLSL 100 form
+bool clear_always = false;        // every frame cleared, the ground blended
 long pass_draws = 0;              // GL draw calls inside the depth-ordered pass, while measuring
 
 // Each draw of the pass that changes a pixel adds 1 to it (the pass's own blend
@@ -93,16 +98,21 @@ double ms_since(clock_type::time_point t)
     return std::chrono::duration<double, std::milli>(clock_type::now() - t).count();
 }
 
+constexpr double budget_ms = 1000.0 / 60.0;
+
 struct Stats {
     double mean, median, p99;
+    double over;  // the share of frames over the 16.7 ms budget, 0..1
 };
 
 Stats stats_of(std::vector<double> v)
 {
-    Stats s{0, 0, 0};
+    Stats s{0, 0, 0, 0};
     if (v.empty()) return s;
     std::sort(v.begin(), v.end());
     for (double x : v) s.mean += x;
+    s.over = static_cast<double>(std::count_if(v.begin(), v.end(), [](double ms) { return ms > budget_ms; })) /
+             static_cast<double>(v.size());
     s.mean /= static_cast<double>(v.size());
     s.median = v[v.size() / 2];
     s.p99 = v[std::min(v.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(v.size())))];
@@ -116,7 +126,6 @@ struct Row {
     double draws, pass, allocs;
 };
 
-constexpr double budget_ms = 1000.0 / 60.0;
 const char *title_row = "title (city after 2000 ticks)";
 const char *play_row = "play, worst realistic";
 
@@ -160,19 +169,20 @@ Row measure(const char *name, void (*frame)(), void (*before)(), int warmup, int
 
 void print_table(FILE *out, const std::vector<Row> &rows)
 {
-    std::fprintf(out, "\n%-34s %6s  %21s  %21s  %21s  %14s  %6s %6s %7s\n", "scene", "frames", "mean ms (of 16.7)",
-                "median ms (of 16.7)", "p99 ms (of 16.7)", "game CPU ms", "draws", "pass", "allocs");
-    std::fprintf(out, "%-34s %6s  %21s  %21s  %21s  %14s  %6s %6s %7s\n", "", "", "", "", "", "median / mean", "/frame",
-                "draws", "/frame");
+    std::fprintf(out, "\n%-34s %6s  %21s  %21s  %21s  %9s  %14s  %6s %6s %7s\n", "scene", "frames", "mean ms (of 16.7)",
+                "median ms (of 16.7)", "p99 ms (of 16.7)", "over 16.7", "game CPU ms", "draws", "pass", "allocs");
+    std::fprintf(out, "%-34s %6s  %21s  %21s  %21s  %9s  %14s  %6s %6s %7s\n", "", "", "", "", "", "", "median / mean",
+                "/frame", "draws", "/frame");
     for (const Row &r : rows) {
         char draws[16] = "-", pass[16] = "-", allocs[16] = "-";
         if (r.draws >= 0) std::snprintf(draws, sizeof draws, "%.0f", r.draws);
         if (r.pass >= 0) std::snprintf(pass, sizeof pass, "%.0f", r.pass);
         if (r.allocs >= 0) std::snprintf(allocs, sizeof allocs, "%.1f", r.allocs);
-        std::fprintf(out, "%-34s %6d  %8.2f (%9.1f %%)  %8.2f (%9.1f %%)  %8.2f (%9.1f %%)  %6.2f / %5.2f  %6s %6s %7s\n",
-                    r.scene, r.frames, r.frame.mean, 100 * r.frame.mean / budget_ms, r.frame.median,
-                    100 * r.frame.median / budget_ms, r.frame.p99, 100 * r.frame.p99 / budget_ms, r.game.median,
-                    r.game.mean, draws, pass, allocs);
+        std::fprintf(out,
+                     "%-34s %6d  %8.2f (%9.1f %%)  %8.2f (%9.1f %%)  %8.2f (%9.1f %%)  %7.1f %%  %6.2f / %5.2f  %6s %6s %7s\n",
+                     r.scene, r.frames, r.frame.mean, 100 * r.frame.mean / budget_ms, r.frame.median,
+                     100 * r.frame.median / budget_ms, r.frame.p99, 100 * r.frame.p99 / budget_ms, 100 * r.frame.over,
+                     r.game.median, r.game.mean, draws, pass, allocs);
     }
 }
 
@@ -236,6 +246,10 @@ void print_checks(FILE *out, const std::vector<Row> &rows)
 // The platform's choice of shading language, through here (--wrap).
 extern "C" bool __real__Z8vid_glesv();
 extern "C" bool __wrap__Z8vid_glesv() { return glsl_es || __real__Z8vid_glesv(); }
+
+// Whether the ground spares the frame its clear, through here (--wrap).
+extern "C" bool __real__Z20ground_covers_screenv();
+extern "C" bool __wrap__Z20ground_covers_screenv() { return !clear_always && __real__Z20ground_covers_screenv(); }
 
 extern "C" void __wrap_BeginBlendMode(int mode)
 {
@@ -318,6 +332,7 @@ int main(int argc, char **argv)
         else if (a == "--seed") seed = static_cast<unsigned int>(std::atoi(v.c_str()));
         else if (a == "--zoom") zoom = static_cast<float>(std::atof(v.c_str()));
         else if (a == "--glsl") glsl_es = v == "100";
+        else if (a == "--clear-always") clear_always = v == "1";
         else if (a == "--coverage") {
             shot_file = argv[i + 1];
             coverage = true;

@@ -7,10 +7,13 @@ driven through the board's test clock, never by sleeping.
     board_test.py BUILD_DIR ROUNDS_DIR [--postgres]
 """
 import os
+import pwd
 import shutil
 import signal
 import socket
+import sqlite3
 import stat
+import subprocess
 import sys
 import tempfile
 import time
@@ -39,9 +42,16 @@ def main():
             where = ["--data", os.path.join(tmp, "data")]
         clock = Clock(tmp)
         board = Board(build, where, clock=clock, seeds=SEEDS,
-                      extra=["--workers", "2", "--tickets-per-hour", "6", "--requests-per-second", "0"])
+                      extra=["--workers", "2", "--tickets-per-hour", "6", "--requests-per-second", "0",
+                             "--allow-origin", "https://game.example"])
         try:
             cases(board, clock, by_seed, rounds)
+            busy = subprocess.run([board.binary, "--listen", "127.0.0.1:%d" % board.port] + where,
+                                  capture_output=True, text=True, timeout=30)
+            check(busy.returncode == 1 and busy.stderr.count("\n") == 1 and "in use" in busy.stderr,
+                  "a busy port: %r" % busy.stderr)
+            if not postgres:
+                kept(os.path.join(tmp, "data", "board.db"), board, clock)
         except BaseException:
             print(board.stderr(), file=sys.stderr)
             raise
@@ -67,9 +77,10 @@ def cases(board, clock, by_seed, rounds):
 
     # ---- honest rounds verify and rank in order
     honest = []
-    for i, name in enumerate(["AAA", "B B", "C1 "]):
+    # Sent as written, with _ for a space, and trimmed as HTTP trims a header.
+    for i, (name, sent) in enumerate([("AAA", "AAA"), ("B B", "B_B"), ("C1 ", "C1 ")]):
         tok = token()
-        t, put = play(board, clock, tok, by_seed, name=name)
+        t, put = play(board, clock, tok, by_seed, name=sent)
         check(put.status == 202 and put.json["state"] == "pending", "honest round: %r" % put)
         honest.append((tok, t, put.json["submission"], name))
     scores = []
@@ -228,6 +239,16 @@ def cases(board, clock, by_seed, rounds):
           "--unhide by hash")
     check(board.command("--hide", "nothing").returncode == 1, "--hide of no round fails")
 
+    # ---- slow: marks at 40 frames a second; flagged, verified and listed all the same
+    tok = token()
+    t, put = play(board, clock, tok, by_seed, name="SLO", pace=40.0)
+    got = board.settle(tok, put.json["submission"])
+    check(got["state"] == "verified" and got["flags"] == ["slow"], "slow: %r" % got)
+    listed = board.request("GET", "/v1/board?limit=100").json
+    check(listed["total"] == 4 and [e["flags"] for e in listed["entries"] if e["name"] == "SLO"] == [["slow"]],
+          "a slow round is listed, flagged: %r" % listed)
+    board.command("--hide", put.json["submission"])
+
     # ---- the request's own faults, each a JSON error with its word
     tok = token()
     for method, path, body, headers, status, word in [
@@ -245,6 +266,15 @@ def cases(board, clock, by_seed, rounds):
         a = board.request(method, path, body, headers=headers)
         check(a.status == status and a.json["error"] == word and a.json["detail"],
               "%s %s: %r, not %d %s" % (method, path, a, status, word))
+    # CORS for the origin named, and for no other.
+    a = board.request("OPTIONS", "/v1/tickets", headers={"Origin": "https://game.example",
+                                                         "Access-Control-Request-Method": "POST"})
+    check(a.status == 204 and a.headers.get("access-control-allow-origin") == "https://game.example" and
+          "Authorization" in a.headers.get("access-control-allow-headers", ""), "a preflight allowed: %r" % a.headers)
+    a = board.request("GET", "/v1/board", headers={"Origin": "https://game.example"})
+    check(a.headers.get("access-control-allow-origin") == "https://game.example", "CORS on an answer")
+    a = board.request("GET", "/v1/board", headers={"Origin": "https://elsewhere.example"})
+    check("access-control-allow-origin" not in a.headers, "CORS for an origin not named")
     tok = token()
     bad = board.put(tok, board.ticket(tok)["ticket"], by_seed[1001], name="a<b")
     check(bad.status == 400 and bad.json["error"] == "request", "a name not of A-Z, 0-9 or space: %r" % bad)
@@ -262,9 +292,32 @@ def cases(board, clock, by_seed, rounds):
     clock.advance(7 * 86400)
     check(board.request("GET", "/v1/board?period=week").json["total"] == 0, "not this week")
 
+    # The same replay again, past a day after it came: its ticket is spent.
+    tok, t, sub, name = honest[0]
+    a = board.put(tok, t["ticket"], by_seed[t["seed"]], name=name)
+    check(a.status == 409 and a.json["error"] == "ticket", "the same replay after 24 hours: %r" % a)
+
     stats = board.command("--stats")
-    check(stats.returncode == 0 and "verified 4" in stats.stdout and "queue: 0 pending" in stats.stdout,
+    check(stats.returncode == 0 and "verified 5" in stats.stdout and "queue: 0 pending" in stats.stdout,
           "--stats: %s" % stats.stdout)
+
+
+def kept(path, board, clock):
+    """What the SQLite file keeps of the players: no token, only its hash, and a
+    network's prefix no longer than the hour its limit needs."""
+    tok = token()
+    board.ticket(tok)
+    with open(path, "rb") as f:
+        raw = f.read()
+    for side in ("-wal", ""):
+        if os.path.exists(path + side):
+            with open(path + side, "rb") as f:
+                raw += f.read()
+    check(tok.encode() not in raw, "a token is stored as it is")
+    db = sqlite3.connect(path, timeout=10)
+    prefixes = db.execute("SELECT prefix, at_ms FROM prefixes").fetchall()
+    db.close()
+    check(prefixes == [("127.0.0.0/24", clock.ms)], "the prefixes kept: %r" % prefixes)
 
 
 def limits(build, tmp, clock, by_seed, pg):
@@ -297,6 +350,7 @@ def limits(build, tmp, clock, by_seed, pg):
             check(board.request("GET", "/v1/health").status == 200, "the board serves on")
         finally:
             board.stop()
+    sandbox(build, tmp, clock, by_seed, place)
     board = Board(build, place("stop"), clock=clock, seeds=SEEDS, name="stop",
                   extra=["--test-verifier", os.path.join(tmp, "hang.sh"), "--verify-seconds", "60"])
     try:
@@ -305,6 +359,62 @@ def limits(build, tmp, clock, by_seed, pg):
               "the stopped verification is no failure: %s" % board.stderr())
     finally:
         board.stop()
+
+
+# What a verifier finds around itself, in one line: its uid, whether that uid has a
+# passwd entry, its PID, the network devices it sees, its limits, its stdin, and
+# the owner and mode of the replay it is given. Then a verdict that lies.
+PROBE = r"""#!/bin/sh
+u=$(id -u)
+named=$(grep -c "^[^:]*:[^:]*:$u:" /etc/passwd)
+nets=$(tail -n +3 /proc/net/dev | cut -d: -f1 | tr -d ' ' | tr '\n' ,)
+echo "uid=$u named=$named pid=$$ nets=$nets as=$(ulimit -v) cpu=$(ulimit -t) files=$(ulimit -n) \
+stdin=$(readlink /proc/self/fd/0) file=$(stat -c %u:%a "$1")"
+exit 1
+"""
+
+
+def sandbox(build, tmp, clock, by_seed, place):
+    """The verifier's sandbox as the verifier sees it, and a verifier whose verdict
+    lies (status 0, a line that is not the claims') refused as mismatch."""
+    kinds = [("probe", PROBE, "mismatch", ()),
+             ("liar", "#!/bin/sh\necho 'verified: score 1, kills 0 0 0 0, 1 frames'\n", "mismatch", ())]
+    if os.geteuid() == 0:
+        # A board that is not root, as under systemd's DynamicUser: a user namespace for no network.
+        kinds.append(("probe-nobody", PROBE, "mismatch", ("runuser", "-u", "nobody", "--")))
+        os.mkdir(os.path.join(tmp, "probe-nobody"))
+        nobody = pwd.getpwnam("nobody")
+        os.chown(os.path.join(tmp, "probe-nobody"), nobody.pw_uid, nobody.pw_gid)
+    for kind, body, word, prefix in kinds:
+        script = os.path.join(tmp, kind + ".sh")
+        with open(script, "w") as f:
+            f.write(body)
+        os.chmod(script, 0o755)
+        board = Board(build, place(kind), clock=clock, seeds=SEEDS, name=kind, extra=["--test-verifier", script],
+                      prefix=prefix)
+        try:
+            tok = token()
+            t, put = play(board, clock, tok, by_seed, marks=False)
+            refused(board, tok, put, word)
+            log_text = board.stderr()
+        finally:
+            board.stop()
+        if not kind.startswith("probe"):
+            continue
+        line = log_text[log_text.index("uid="):].split("\n")[0]
+        log("the verifier's sandbox: " + line)
+        found = dict(part.split("=", 1) for part in line.split())
+        if kind == "probe-nobody":
+            check(found["uid"] == str(pwd.getpwnam("nobody").pw_uid), "the board's own uid: %s" % line)
+        elif os.geteuid() == 0:
+            check(int(found["uid"]) >= 61000 and found["named"] == "0", "a uid of no one's: %s" % line)
+        else:
+            check(found["uid"] == str(os.geteuid()), "the board's own uid: %s" % line)
+        check(found["pid"] != "1", "not PID 1: %s" % line)
+        check(found["nets"] in ("lo,", ""), "no network but loopback: %s" % line)
+        check(found["as"] == str(64 * 1024) and found["cpu"] == "10" and found["files"] == "16", "limits: %s" % line)
+        check(found["stdin"] == "/dev/null", "stdin: %s" % line)
+        check(found["file"] == "%s:400" % found["uid"], "its private copy: %s" % line)
 
 
 def stopping(board, clock, by_seed):

@@ -7,10 +7,12 @@ clear errors, nothing lost.
 
     hostile_test.py BUILD_DIR ROUNDS_DIR
 """
+import http.client
 import os
 import resource
 import shutil
 import socket
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -57,6 +59,7 @@ def main():
             raise
         finally:
             board.stop()
+        tls(build, tmp)
         if os.geteuid() == 0:
             full_disk(build, tmp, clock, by_seed)
         else:
@@ -162,7 +165,7 @@ def requests(board, clock, by_seed, tmp):
         a = board.request("PUT", "/v1/tickets/%s/replay" % ticket.replace(" ", "%20").replace("'", "%27"), b"x",
                           token=token())
         check(a.status == 404 and a.json["error"] == "ticket", "ticket %r: %r" % (ticket, a))
-    for name in ["<b>", "'--", "a;b", "ABCD", "AB", "ÀB"]:
+    for name in ["<b>", "'--", "a;b", "ABCD", "ab", "ÀB", "A%20"]:
         tok = token()
         tk = board.ticket(tok)
         a = board.request("PUT", "/v1/tickets/%s/replay" % tk["ticket"], by_seed[tk["seed"]], token=tok,
@@ -177,6 +180,43 @@ def requests(board, clock, by_seed, tmp):
     check(a.status == 200 and a.headers["content-type"].startswith("text/javascript"), "/play/a.js: %r" % a)
     a = board.request("GET", "/")
     check(a.status == 200 and "script-src 'self'" in a.headers.get("content-security-policy", ""), "the page's CSP")
+
+
+def tls(build, tmp):
+    """HTTPS from the board itself, with a certificate and key the test makes."""
+    cert, key = os.path.join(tmp, "cert.pem"), os.path.join(tmp, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+                    "-keyout", key, "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1",
+                    "-addext", "subjectAltName=IP:127.0.0.1"], check=True, capture_output=True)
+    proc = subprocess.Popen([os.path.join(build, "game", "vextorm-board"), "--listen", "127.0.0.1:0", "--data",
+                             os.path.join(tmp, "tls"), "--tls-cert", cert, "--tls-key", key],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        url = proc.stdout.readline().strip()
+        check(url.startswith("https://127.0.0.1:"), "no HTTPS address: %r" % url)
+        port = int(url.rstrip("/").rsplit(":", 1)[1])
+        context = ssl.create_default_context(cafile=cert)
+        c = http.client.HTTPSConnection("127.0.0.1", port, context=context, timeout=10)
+        c.request("GET", "/v1/health")
+        r = c.getresponse()
+        check(r.status == 200 and b'"ok":true' in r.read(), "health over HTTPS")
+        c.close()
+        # Plain HTTP to the HTTPS port is no request.
+        plain = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
+        try:
+            plain.request("GET", "/v1/health")
+            check(plain.getresponse().status != 200, "plain HTTP answered on the HTTPS port")
+        except (OSError, http.client.HTTPException):
+            pass
+        plain.close()
+    finally:
+        proc.terminate()
+        proc.wait(20)
+    bad = subprocess.run([os.path.join(build, "game", "vextorm-board"), "--listen", "127.0.0.1:0", "--data",
+                          os.path.join(tmp, "tls"), "--tls-cert", cert, "--tls-key", cert],
+                         capture_output=True, text=True, timeout=30)
+    check(bad.returncode == 1 and bad.stderr.count("\n") == 1, "a key that is no key: %r" % bad.stderr)
+    log("HTTPS holds")
 
 
 def full_disk(build, tmp, clock, by_seed):

@@ -71,6 +71,9 @@ replay=${replays[0]}
 verdict=$("$verify" --verify "$replay") || e2e_fail "--verify: status $?: $verdict"
 e2e_log "$(basename "$replay"), $(stat -c %s "$replay") bytes: $verdict"
 [[ $verdict == "verified: score $stored, kills "* ]] || e2e_fail "--verify does not give the stored score $stored: $verdict"
+# The verifier leaves out the drawing nothing shows; the one that draws all of it agrees.
+drawn=$("$VEXTORM_BUILD_DIR/tests/soak/vextorm-verify-drawn" --verify "$replay")
+[ "$drawn" = "$verdict" ] || e2e_fail "the verifier that draws everything says otherwise: $drawn"
 # What it claims of the score lines is what the round printed, byte for byte.
 python3 - "$replay" "$E2E_OUT" <<'EOF' || e2e_fail "the replay's score lines are not the ones the round printed"
 import struct, sys

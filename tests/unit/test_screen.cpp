@@ -98,3 +98,78 @@ TEST_F(GameTest, TheMouseIsSampledWhileDrawingAndMappedThroughTheCamera)
     EXPECT_FLOAT_EQ(td::draws.back().pos.x, 640);
     EXPECT_FLOAT_EQ(td::draws.back().pos.y, 480);
 }
+
+namespace {
+
+// The ground as the game's own picture makes it: 462 x 512, drawn 7.5 times its size.
+void use_ground()
+{
+    ground.id = 4242;
+    ground.width = 462;
+    ground.height = 512;
+}
+
+struct CoverCase {
+    const char *what;
+    float x, y, zoom;
+    int over;      // game_over
+    bool covered;  // the frame is drawn without its clear
+};
+
+void PrintTo(const CoverCase &c, std::ostream *os) { *os << c.what; }
+
+class GroundCover : public GameTest, public ::testing::WithParamInterface<CoverCase> {};
+
+}  // namespace
+
+TEST_P(GroundCover, TheClearGoesOnlyWhereTheOpaqueGroundCoversEveryPixel)
+{
+    const CoverCase &c = GetParam();
+    use_ground();
+    camera.target = {c.x, c.y};
+    camera.zoom = c.zoom;
+    game_over = c.over;
+    EXPECT_EQ(ground_covers_screen(), c.covered);
+    render_frame(2);
+
+    std::vector<td::DrawCall> ground_draws;
+    for (const td::DrawCall &d : td::draws)
+        if (d.texture == ground.id) ground_draws.push_back(d);
+    ASSERT_EQ(ground_draws.size(), 1u);
+    EXPECT_FLOAT_EQ(ground_draws[0].scale, 7.5f);
+    EXPECT_EQ(td::draws[0].kind, c.covered ? td::D_BEGIN_MODE2D : td::D_CLEAR) << "the frame's first call";
+    EXPECT_EQ(std::count_if(td::draws.begin(), td::draws.end(), [](const td::DrawCall &d) { return d.kind == td::D_CLEAR; }),
+              c.covered ? 0 : 1);
+    if (c.covered) {
+        // Written over what lies beneath: source factor one, destination zero.
+        EXPECT_EQ(ground_draws[0].blend, BLEND_CUSTOM);
+        EXPECT_EQ(td::blend_src, 1);
+        EXPECT_EQ(td::blend_dst, 0);
+    } else {
+        EXPECT_EQ(ground_draws[0].blend, BLEND_ALPHA);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, GroundCover,
+    ::testing::Values(CoverCase{"the round's start", 190, 800, 1.0f, 0, true},
+                      CoverCase{"the far corner, as far as the clamp lets it", 2185, 2880, 1.0f, 0, true},
+                      CoverCase{"zoomed out to 0.4 at the far corner", 265, 1440, 0.4f, 0, true},
+                      CoverCase{"zoomed in", 1000, 1000, 2.1f, 0, true},
+                      // A zoom's step moves the view before the next frame's clamp.
+                      CoverCase{"a pixel past the right edge", 2186, 800, 1.0f, 0, false},
+                      CoverCase{"a pixel past the bottom edge", 190, 2881, 1.0f, 0, false},
+                      CoverCase{"left of the city", -1, 800, 1.0f, 0, false},
+                      CoverCase{"above the city", 190, -0.5f, 1.0f, 0, false},
+                      CoverCase{"zoomed out past the city's width", 0, 0, 0.36f, 0, false},
+                      CoverCase{"the summary", 190, 800, 1.0f, 1, false},
+                      CoverCase{"the initials", 190, 800, 1.0f, 2, false}));
+
+TEST_F(GameTest, WithoutItsGroundPictureTheFrameIsCleared)
+{
+    use_ground();
+    ground.id = 0;  // the picture could not be loaded: nothing is drawn of it
+    EXPECT_FALSE(ground_covers_screen());
+    render_frame(2);
+    EXPECT_EQ(td::draws[0].kind, td::D_CLEAR);
+}

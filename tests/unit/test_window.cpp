@@ -162,6 +162,37 @@ INSTANTIATE_TEST_SUITE_P(
                       // A screen smaller than the smallest window the game takes.
                       AskedCase{640, 480, 300, 200, 320, 240}));
 
+struct ThreadsCase {
+    const char *set;   // LP_NUM_THREADS as the player left it; nullptr when unset
+    int cores;
+    const char *given; // what the window sets it to; nullptr when left alone
+};
+
+void PrintTo(const ThreadsCase &c, std::ostream *os)
+{
+    *os << (c.set ? c.set : "unset") << " on " << c.cores << " cores";
+}
+
+class SoftwareGlThreads : public ::testing::TestWithParam<ThreadsCase> {};
+
+TEST_P(SoftwareGlThreads, FourOnAtMostFourCoresUnlessThePlayerSetThem)
+{
+    const ThreadsCase &c = GetParam();
+    const char *given = software_gl_threads(c.set, c.cores);
+    if (c.given == nullptr) EXPECT_EQ(given, nullptr);
+    else EXPECT_STREQ(given, c.given);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, SoftwareGlThreads,
+    ::testing::Values(ThreadsCase{nullptr, 1, "4"}, ThreadsCase{nullptr, 2, "4"}, ThreadsCase{nullptr, 4, "4"},
+                      ThreadsCase{nullptr, 5, nullptr}, ThreadsCase{nullptr, 15, nullptr},
+                      // Cores unknown: Mesa's own choice.
+                      ThreadsCase{nullptr, 0, nullptr},
+                      // The player's own value stands, even an empty one.
+                      ThreadsCase{"2", 2, nullptr}, ThreadsCase{"0", 1, nullptr}, ThreadsCase{"", 2, nullptr},
+                      ThreadsCase{"8", 16, nullptr}));
+
 TEST_F(GameTest, TheCommandLineChoosesTheSizeAndFullscreen)
 {
     vid_request = VidRequest{1000, 700, false};

@@ -69,7 +69,7 @@ KEEP_FRAMES = """(() => { const get = HTMLCanvasElement.prototype.getContext;
 class Browser:
     """One headless Chromium with a profile directory, driven through one page."""
 
-    def __init__(self, profile, width=1280, height=960, extra_args=(), keep_frames=True, nice=10):
+    def __init__(self, profile, width=1280, height=960, extra_args=(), keep_frames=True, nice=10, canvas="full"):
         self.width, self.height = width, height
         to_chrome_r, self._to_chrome = os.pipe()
         self._from_chrome, from_chrome_w = os.pipe()
@@ -121,6 +121,11 @@ class Browser:
         self.call("Runtime.enable")
         if keep_frames:
             self.call("Page.addScriptToEvaluateOnNewDocument", source=KEEP_FRAMES)
+        # The page's canvas size where the address does not choose one (web/page.js):
+        # the tests read the canvas at its full size unless they ask otherwise (None:
+        # the page's own choice, by the rate).
+        if canvas:
+            self.call("Page.addScriptToEvaluateOnNewDocument", source="window.vextorm_canvas = %s;" % json.dumps(canvas))
         self.set_size(width, height)
 
     # ---------------------------------------------------------------- the protocol

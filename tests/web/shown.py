@@ -2,7 +2,7 @@
 """Frames drawn against frames shown in the browser, for docs/performance.md
 (tests/web/shown.sh runs it for two builds, alternating, on all cores and on two):
 
-    shown.py NAME=SITE_DIR ... [--runs N]
+    shown.py NAME=SITE_DIR[?QUERY] ... [--runs N] [--settle SECONDS]
 
 For each site, a fresh headless Chromium on the title and in play with two tornadoes
 out, four seconds each: game frames a second (Module.vextorm.frame), the page's
@@ -10,7 +10,8 @@ animation frames a second, and frames shown a second, counted two ways: the
 presented frames of a trace (cdp.presented_frames, cheap), and the frames of the
 DevTools screencast in play (what the page showed, but its copies slow a page that
 waits for the display, so it is measured on its own, last). Not a test: it judges
-nothing.
+nothing. A QUERY goes on the page's address (canvas=full...); --settle waits that
+long in play before counting, for a page that changes its canvas by the rate.
 """
 import json
 import os
@@ -64,12 +65,14 @@ def screencast(b, seconds=4):
     return {"drawn": (f1 - f0) / (t1 - t0), "screencast": (c1 - c0) / (t1 - t0)}
 
 
-def measure(site):
+def measure(site, settle=0):
+    site, _, query = site.partition("?")
     server = Server(site)
-    b = Browser(tempfile.mkdtemp(prefix="vextorm-shown."), keep_frames=False, nice=0)
+    # The page's own choice of canvas, or the query's.
+    b = Browser(tempfile.mkdtemp(prefix="vextorm-shown."), keep_frames=False, nice=0, canvas=None)
     try:
         b.call("Page.addScriptToEvaluateOnNewDocument", source=ANIMATION)
-        b.open(server.url)
+        b.open(server.url + ("?" + query if query else ""))
         wait_frames(b, 120)
         title = traced(b)
         b.click(640, 480)
@@ -83,7 +86,9 @@ def measure(site):
             wait_frames(b, 5)
         b.move(640, 600)
         wait_frames(b, 30)
+        time.sleep(settle)
         play = traced(b)
+        play["canvas"] = b.js("(c => c.width + 'x' + c.height)(document.getElementById('canvas'))")
         cast = screencast(b)
     finally:
         b.close()
@@ -93,22 +98,25 @@ def measure(site):
 
 def main():
     runs = 1
+    settle = 0
     sites = []
     args = sys.argv[1:]
     while args:
         a = args.pop(0)
         if a == "--runs":
             runs = int(args.pop(0))
+        elif a == "--settle":
+            settle = float(args.pop(0))
         else:
             name, site = a.split("=", 1)
             sites.append((name, site))
     for run in range(runs):
         for name, site in sites:
-            title, play, cast = measure(site)
+            title, play, cast = measure(site, settle)
             print("%s run %d: title drawn %.1f, animation %.1f, shown %.1f; play drawn %.1f, animation %.1f, "
-                  "shown %.1f; play under the screencast drawn %.1f, screencast %.1f" % (
+                  "shown %.1f (canvas %s); play under the screencast drawn %.1f, screencast %.1f" % (
                       name, run + 1, title["drawn"], title["animation"], title["shown"], play["drawn"],
-                      play["animation"], play["shown"], cast["drawn"], cast["screencast"]), flush=True)
+                      play["animation"], play["shown"], play["canvas"], cast["drawn"], cast["screencast"]), flush=True)
 
 
 if __name__ == "__main__":

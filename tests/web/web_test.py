@@ -500,9 +500,16 @@ def round_and_restart(tmp, server):
             check(time.monotonic() - started < 1800, "no summary screen within 30 minutes")
             time.sleep(5)
         log("summary after %.0f s of play, %d frames" % (time.monotonic() - started, touch_lib.state(b)["frame"]))
+        # The summary's box opens over a few frames, and a loaded machine draws few a second.
         poll = os.path.join(tmp, "summary.png")
-        b.frame(poll)
-        check(num("e2e_colour_share", poll, 300, 340, 680, 80, 255, 203, 0, "12%") > 0.02, "no summary on the screen")
+        deadline = time.monotonic() + 30
+        while True:
+            b.frame(poll)
+            shown = num("e2e_colour_share", poll, 300, 340, 680, 80, 255, 203, 0, "12%") > 0.02
+            if shown or time.monotonic() > deadline:
+                break
+            time.sleep(1)
+        check(shown, "no summary on the screen")
 
         # A tap is Space on the summary; the record was beaten, so the initials follow.
         touch_lib.tap(b, 640, 480)
@@ -564,6 +571,7 @@ def round_and_restart(tmp, server):
                                                                    r.stderr.strip()))
     check(r.returncode == 0 and verdict.startswith("verified: score %d, " % score),
           "the round's replay does not verify to the stored score %d: %s" % (score, verdict))
+    same_verdict_drawn(round_replay, r)
 
     # The same profile in a new browser: the record comes back from IndexedDB and the
     # title's ticker shows it, as the desktop build shows the same file.
@@ -1183,8 +1191,18 @@ def test_replays(tmp):
                                                                                   r.stdout.strip()))
     check(r.returncode == 0 and r.stdout.startswith("verified: "),
           "the page's replay does not hold on the desktop: %d %s %s" % (r.returncode, r.stdout, r.stderr))
+    same_verdict_drawn(page_replay, r)
     print("web replays: a desktop replay chosen on the page plays and holds, Stop returns to the title, a page's "
           "stretch is stored, offered and holds on the desktop")
+
+
+def same_verdict_drawn(replay, r):
+    """The verifier leaves out the drawing nothing shows: the one that draws all of it says the same."""
+    d = subprocess.run([os.path.join(BUILD, "tests", "soak", "vextorm-verify-drawn"), "--verify", replay],
+                       capture_output=True, text=True, timeout=300)
+    check((d.returncode, d.stdout) == (r.returncode, r.stdout),
+          "the verifier that draws everything says %d %r, the verifier %d %r" % (d.returncode, d.stdout, r.returncode,
+                                                                                r.stdout))
 
 
 # The ticker's band, the picture's bottom 60 of its 960 rows, against every box of

@@ -6,6 +6,10 @@
 # whose centre lies exactly on an edge (a bar's border at half a pixel, a texel
 # border of the zoomed ground, a tornado slice's side) may fall the other way.
 # No more than 0.5 % of them may differ.
+# And wherever the ground spares a frame its clear, the frame is the one cleared
+# and blended as before (vextorm_bench --clear-always 1), pixel for pixel: the
+# scenes at several zooms (0.3 shows past the city's edges, where the clear
+# stays), straight into the window and scaled into others.
 . "$(dirname "$0")/../e2e/lib.sh"
 : "${VEXTORM_BUILD_DIR:?set VEXTORM_BUILD_DIR to the build directory}"
 
@@ -40,4 +44,21 @@ for scene in title play summary initials; do
     e2e_check "$n <= 0.005 * 1280 * 960" || e2e_fail "$scene: at 2560x1920, $n logical pixels differ from the direct window's"
     e2e_log "$scene: identical at 1280x960; at 2560x1920 crisp, $n logical pixels on exact edges differ"
 done
-echo "same frames: four scenes identical to the direct window, and crisp at twice the size"
+
+clear_cases=(
+    "title" "play" "flashes" "summary" "initials"
+    "play --zoom 0.5" "play --zoom 0.3" "play --zoom 2" "flashes --zoom 1.37"
+    "play --window 1000x700" "title --window 916x687" "play --zoom 0.5 --window 2560x1920"
+)
+for c in "${clear_cases[@]}"; do
+    read -r scene args <<<"$c"
+    name=clear-$(echo "$c" | tr -c 'a-z0-9.\n' '_')
+    # shellcheck disable=SC2086
+    shot "$game_bench" "$scene" "$E2E_TMP/$name-cleared.png" --clear-always 1 $args
+    # shellcheck disable=SC2086
+    shot "$game_bench" "$scene" "$E2E_TMP/$name.png" $args
+    n=$(differing "$E2E_TMP/$name-cleared.png" "$E2E_TMP/$name.png")
+    [ "$n" = 0 ] || e2e_fail "$c: $n pixels differ from the frame cleared and blended as before"
+done
+e2e_log "${#clear_cases[@]} frames without their clear identical to the cleared ones"
+echo "same frames: four scenes identical to the direct window, and crisp at twice the size; frames without the clear identical"

@@ -25,4 +25,6 @@ void vid_show_again()
 
 bool vid_gles() { return false; }
 
+bool vid_shows_nothing() { return false; }
+
 bool vid_cursor_shown() { return true; }
