@@ -5,11 +5,9 @@
 #include <shlobj.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cwchar>
 #include <initializer_list>
 
-#include "platform/desktop.h"
 #include "platform/paths_windows.h"
 #include "platform/sys.h"
 
@@ -152,20 +150,4 @@ int run_verifier(const char *file)
     }
     std::fputs("vextorm: no verifier beside the game (vextorm-verify.exe)\n", stderr);
     return 2;
-}
-
-int usable_cores()
-{
-    DWORD_PTR process = 0, system = 0;
-    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 0;
-    int count = 0;
-    for (; process != 0; process &= process - 1) count++;
-    return count;
-}
-
-// Both the process's block and the C library's copy: a GL driver may read either.
-void set_environment(const char *name, const char *value)
-{
-    SetEnvironmentVariableA(name, value);
-    _putenv_s(name, value);
 }
