@@ -20,6 +20,8 @@ struct HttpServer::Conn {
     bool replay = false;
     size_t most = 0;
     size_t dropped = 0;
+    size_t held = 0;     // bytes of all bodies counted against bodies_most for this one
+    bool busy = false;   // the bodies in flight already hold all the board gives them
 };
 
 // A token bucket per address prefix, on the real clock: a rate per second is no
@@ -155,6 +157,23 @@ void HttpServer::stop(int wait_ms)
     if (fd != MHD_INVALID_SOCKET) close(fd);
 }
 
+bool HttpServer::hold(Conn *conn, size_t more)
+{
+    if (bodies_held_.fetch_add(more) + more > config_.bodies_most) {
+        bodies_held_ -= more;
+        return false;
+    }
+    conn->held += more;
+    return true;
+}
+
+Response HttpServer::busy_response()
+{
+    Response r = error_response(503, "limit", "the board is receiving all the bodies it can; try again shortly");
+    r.headers.emplace_back("Retry-After", "5");
+    return r;
+}
+
 bool HttpServer::rate_allows(const std::string &prefix)
 {
     if (config_.requests_per_second <= 0) return true;
@@ -202,8 +221,13 @@ int HttpServer::on_request(MHD_Connection *c, const char *url, const char *metho
                                                           origin) != config_.allow_origins.end();
         // The cheapest checks first: the body's declared size, then the rate.
         const auto len = r.headers.find("content-length");
-        if (len != r.headers.end() && (len->second.size() > 12 || std::strtoull(len->second.c_str(), nullptr, 10) > conn->most))
+        const unsigned long long declared = len == r.headers.end() ? 0 : std::strtoull(len->second.c_str(), nullptr, 10);
+        if (len != r.headers.end() && (len->second.size() > 12 || declared > conn->most))
             return send(c, error_response(413, "limit", "the body is larger than this request takes"), origin, allowed);
+        // All the bodies being received at once hold at most bodies_most bytes, so
+        // many slow uploads cannot take the machine's memory.
+        if (declared > 0 && !hold(conn, declared))
+            return send(c, busy_response(), origin, allowed);
         if (!rate_allows(r.prefix)) {
             Response slow = error_response(429, "limit", "too many requests; slow down");
             slow.headers.emplace_back("Retry-After", "1");
@@ -229,11 +253,19 @@ int HttpServer::on_request(MHD_Connection *c, const char *url, const char *metho
             *upload_size = 0;
             return conn->dropped <= 4 * conn->most;
         }
+        const size_t grown = conn->request.body.size() + *upload_size;
+        if (grown > conn->held && !hold(conn, grown - conn->held)) {
+            conn->busy = true;
+            conn->dropped += *upload_size;
+            *upload_size = 0;
+            return true;
+        }
         conn->request.body.append(upload, *upload_size);
         *upload_size = 0;
         return true;
     }
     const Request &r = conn->request;
+    if (conn->busy) return send(c, busy_response(), "", false);
     if (conn->dropped > 0)
         return send(c, error_response(413, "limit", "the body is larger than this request takes"), "", false);
     const auto o = r.headers.find("origin");
@@ -247,6 +279,7 @@ void HttpServer::on_completed(void **state)
 {
     Conn *conn = static_cast<Conn *>(*state);
     if (conn == nullptr) return;
+    bodies_held_ -= conn->held;
     delete conn;
     *state = nullptr;
     in_flight_--;

@@ -24,6 +24,7 @@ struct HttpConfig {
     double requests_per_second = 30;     // per address prefix; 0: no limit
     std::vector<std::string> allow_origins;
     size_t replay_most = 1 << 20;
+    size_t bodies_most = 64u << 20;      // the bytes all bodies being received may hold at once
 };
 
 class HttpServer {
@@ -44,11 +45,14 @@ public:
 
 private:
     bool rate_allows(const std::string &prefix);
+    bool hold(Conn *conn, size_t more);
+    static Response busy_response();
 
     HttpConfig config_;
     Service &service_;
     MHD_Daemon *daemon_ = nullptr;
     std::atomic<long> in_flight_{0};
+    std::atomic<size_t> bodies_held_{0};
     struct Buckets;
     Buckets *buckets_ = nullptr;
 };

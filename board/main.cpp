@@ -33,7 +33,8 @@ const char usage[] =
     "       vextorm-board --worker [--db ...] [--workers N]\n"
     "       vextorm-board --hide ROUND | --unhide ROUND | --stats   [--data DIR | --db ...]\n"
     "Limits: --tickets-per-hour N (a token), --network-tickets-per-hour N (a /24 or /48),\n"
-    "        --requests-per-second N (0: none), --connections-per-ip N, --verify-seconds S, --lease-seconds S\n"
+    "        --requests-per-second N (0: none), --connections-per-ip N, --bodies-mib N (all bodies at once),\n"
+    "        --idle-seconds S (a silent connection is closed), --verify-seconds S, --lease-seconds S\n"
     "Tests only: --test-clock FILE, --test-seeds S1,S2,..., --test-verifier PATH\n";
 
 struct Options {
@@ -45,6 +46,8 @@ struct Options {
     long tickets_per_hour = 30, network_tickets_per_hour = 600;
     double rps = 30, verify_seconds = 20, lease_seconds = 60;
     unsigned per_ip = 32;
+    double bodies_mib = 64;
+    unsigned idle_seconds = 10;
 };
 
 [[noreturn]] void fail(const std::string &line)
@@ -184,6 +187,8 @@ Options parse(int argc, char **argv)
         else if (a == "--network-tickets-per-hour") o.network_tickets_per_hour = long(number(1, 1e9));
         else if (a == "--requests-per-second") o.rps = number(0, 1e9);
         else if (a == "--connections-per-ip") o.per_ip = unsigned(number(1, 100000));
+        else if (a == "--bodies-mib") o.bodies_mib = number(1, 65536);
+        else if (a == "--idle-seconds") o.idle_seconds = unsigned(number(1, 3600));
         else if (a == "--verify-seconds") o.verify_seconds = number(0.1, 3600);
         else if (a == "--lease-seconds") o.lease_seconds = number(1, 86400);
         else if (a == "--test-clock") set_test_clock(value());
@@ -285,6 +290,8 @@ int main(int argc, char **argv)
     hc.listen_fd = bind_listen(o.listen, shown);
     hc.requests_per_second = o.rps;
     hc.connections_per_ip = o.per_ip;
+    hc.bodies_most = size_t(o.bodies_mib * (1 << 20));
+    hc.timeout_seconds = o.idle_seconds;
     hc.allow_origins = o.origins;
     if (!o.tls_cert.empty() && (!read_file(o.tls_cert, hc.tls_cert) || !read_file(o.tls_key, hc.tls_key)))
         fail("cannot read --tls-cert or --tls-key");

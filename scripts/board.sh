@@ -23,10 +23,13 @@ if ! [[ $port =~ ^[0-9]{1,5}$ ]] || [ "$port" -gt 65535 ]; then
     exit 2
 fi
 
-bash scripts/packages.sh scripts/packages.txt scripts/web-packages.txt
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target vextorm-board vextorm-verify
-bash scripts/web.sh --build
+# Standard output is the address alone: everything before it goes to standard error.
+{
+    bash scripts/packages.sh scripts/packages.txt scripts/web-packages.txt
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j"$(nproc)" --target vextorm-board vextorm-verify
+    bash scripts/web.sh --build
+} >&2
 
 echo "board: open the address below; the game is at /play/ (Ctrl+C stops)" >&2
 exec build/game/vextorm-board --listen "127.0.0.1:$port" --web build/web/site

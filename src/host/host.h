@@ -34,8 +34,16 @@ void ask_recording_cut();   // keeps the stretch recorded so far at the end of t
 bool play_offered_replay(); // the page's replay, when one waits: watched in this cycle's place
 bool load_replay_file(const char *path, char *why, int why_size);
 int watch_loaded_replay();  // --replay: played in the window at its own pace; 0
-int verify_loaded_replay(); // --verify: played without a window; 0 it holds, 1 it does not
-int verify_replay_file(const char *path);  // loaded and verified: 0, 1, or 2 for no replay
+// --verify's exit statuses, which callers such as a score board rely on.
+enum : int {
+    verify_held = 0,        // "verified: ...": a whole round, every checkpoint and claim held
+    verify_mismatch = 1,    // "mismatch at frame F: ...": the game did something else
+    verify_unreadable = 2,  // one line on stderr: no replay this game reads, or one no player could produce
+    verify_stretch = 3,     // "stretch held: ...": it held, but it is a stretch cut short, no round
+    verify_unwritten = 4,   // the verdict could not be written to stdout (closed, full, a reader gone)
+};
+int verify_loaded_replay(); // --verify: played without a window; one of the statuses above
+int verify_replay_file(const char *path);  // loaded and verified: one of the statuses above
 // How the desktop's keep tells a replay of this game from any other file in replays/.
 const ReplayJudge &replay_judge();
 

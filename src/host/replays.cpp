@@ -2,6 +2,7 @@
 // a replay played back from its round reset, watched in the window (--replay) or
 // the page, or verified without either; and the stop that ends every loop of a
 // cycle at once.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,14 +61,17 @@ void put_back(const Live &l)
 }
 
 // Each file the keep finds in replays/, read whole here: what the reader takes of
-// it, not its name, says whether it is a replay and what it scored.
+// it, not its name, says whether it is a replay of this game and what it scored.
+// Its header, checksum and claims: the walk of every frame would cost the keep
+// three times as much, and tells nothing a forged score could not pass as well.
 unsigned char judged[replay_max_bytes];
 
 long long claimed_score(const unsigned char *bytes, long size)
 {
     static ReplayReader reader;
     char why[160];
-    return replay_open(reader, bytes, size, game_version(), why, sizeof why) ? reader.claims.score : -1;
+    if (!replay_open_header(reader, bytes, size, why, sizeof why)) return -1;
+    return std::strcmp(reader.game_version, game_version()) == 0 ? reader.claims.score : -1;
 }
 
 void keep_recording(bool whole)
@@ -230,9 +234,20 @@ int watch_loaded_replay()
 int verify_loaded_replay()
 {
     const bool held = play_loaded(Mode::verify);
+    // A verdict nobody can read is no verdict: a caller that reads only the status
+    // must not take silence for "verified".
     std::printf("%s\n", verdict);
-    std::fflush(stdout);
-    return held ? 0 : 1;
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (stdout_was_closed()) {
+        std::fputs("vextorm: standard output is closed: the verdict was not written\n", stderr);
+        return verify_unwritten;
+    }
+    if (!flushed) {
+        std::fprintf(stderr, "vextorm: the verdict could not be written to standard output: %s\n", std::strerror(errno));
+        return verify_unwritten;
+    }
+    if (!held) return verify_mismatch;
+    return replay_loaded().claims.whole ? verify_held : verify_stretch;
 }
 
 int verify_replay_file(const char *path)
@@ -240,7 +255,7 @@ int verify_replay_file(const char *path)
     char why[160];
     if (!load_replay_file(path, why, sizeof why)) {
         std::fprintf(stderr, "vextorm: %s: %s\n", path, why);
-        return 2;
+        return verify_unreadable;
     }
     return verify_loaded_replay();
 }

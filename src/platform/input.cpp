@@ -12,6 +12,8 @@ static_assert(input_keys[0] == KEY_A && input_keys[25] == KEY_Z && input_keys[26
                   input_keys[38] == KEY_LEFT && input_keys[39] == KEY_UP && input_keys[40] == KEY_DOWN &&
                   input_keys[41] == KEY_LEFT_SHIFT && input_keys[42] == KEY_RIGHT_SHIFT,
               "the replay format's key codes are raylib's");
+static_assert(screenWidth == replay_screen_width && screenHeight == replay_screen_height,
+              "a replay's pointer is on the logical screen");
 
 const InputFrame *input_playback = nullptr;
 
@@ -19,9 +21,13 @@ namespace {
 
 bool live_panning = false;
 Vector2 live_pan = {0, 0};
-// The buttons whose press began on a black bar beside the picture: no press and
+// The buttons whose press began off the picture (on a black bar, or outside a
+// window of the logical screen's size while another button drags): no press and
 // no hold for the game until they are released (bit 0 left, bit 1 right).
 unsigned on_bar = 0;
+// The pointer the game read at the last poll was off the picture: a strike lands
+// where the pointer was the frame before, so a press then is dropped too.
+bool read_off_before = false;
 
 // Only a window of exactly the logical screen's size maps the pointer as the
 // rules give it; any other has the picture scaled between bars.
@@ -131,9 +137,11 @@ void input_filter_bars()
     for (int b = 0; b < 2; b++) {
         const int button = b == 0 ? MOUSE_LEFT_BUTTON : MOUSE_RIGHT_BUTTON;
         const unsigned bit = button_bit(button);
-        if (IsMouseButtonPressed(button) && scaled_window() && off_picture) on_bar |= bit;
+        if (IsMouseButtonPressed(button) && (off_picture || read_off_before)) on_bar |= bit;
         if (!IsMouseButtonDown(button)) on_bar &= ~bit;
     }
+    // A scaled window holds what the game reads to the picture's edges.
+    read_off_before = off_picture && !scaled_window();
 }
 
 bool input_pan(Vector2 *hand_off)

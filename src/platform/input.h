@@ -37,9 +37,10 @@ void input_sample(InputFrame *frame);
 // While set, every query answers from this frame instead of raylib.
 extern const InputFrame *input_playback;
 
-// Called by a platform whose window has black bars, once a frame as soon as
-// raylib has polled its input: a button pressed on a bar is then no press and
-// no hold for the game until it is released.
+// Called by every platform with a pointer, once a frame as soon as raylib has
+// polled its input: a button pressed off the picture (on a black bar, or outside
+// the window while another button drags), or just after the pointer the game
+// read was off it, is then no press and no hold for the game until it is released.
 void input_filter_bars();
 
 // The platform's touch layer hands in the drag of the frame to come; cleared

@@ -32,7 +32,8 @@ const char usage[] =
     "  --replay FILE  watch a round's replay (.vxr): Space pauses, the right arrow\n"
     "                 held runs 4x fast, Escape quits\n"
     "  --verify FILE  play a replay again without a window and say whether it\n"
-    "                 holds: status 0 it does, 1 it does not, 2 not a replay\n"
+    "                 holds: status 0 a round does, 1 it does not, 2 not a replay\n"
+    "                 a player could make, 3 a stretch holds, 4 verdict unwritten\n"
     "  --help         print this help and exit\n"
     "  --version      print the version and exit\n";
 

@@ -92,6 +92,9 @@ int run_verifier(const char *file)
         std::snprintf(verifier, sizeof verifier, "%.*s/vextorm-verify", static_cast<int>(slash - exe), exe);
         char verify[] = "--verify";
         char *const args[] = {verifier, verify, const_cast<char *>(file), nullptr};
+        // The guard put /dev/null where a closed stdout was: the verifier must see
+        // it closed, or it would take its unwritten verdict for a written one.
+        if (stdout_was_closed()) close(1);
         execv(verifier, args);
     }
     std::fprintf(stderr, "vextorm: cannot run the verifier, vextorm-verify beside the game: %s\n",

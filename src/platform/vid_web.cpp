@@ -85,6 +85,8 @@ void vid_end_frame()
     publish_frame();
     EndDrawing();
     between_frames();
+    // The next frame's input is whole once the page has had its turn.
+    input_filter_bars();
 }
 
 // The page has no pause: only a frame of nothing, which still gives the browser its turn.

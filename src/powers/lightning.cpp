@@ -1,4 +1,6 @@
 // The lightning strike and the recharging of both powers.
+#include <climits>
+
 #include "game_state.h"
 #include "powers/powers.h"
 #include "rules/rules.h"
@@ -67,13 +69,14 @@ void zap_actor(int index) { throw_actor(index, 0); }
 
 void check_recharge()
 {
-    // Counts freeze at the maximum and are never reset, so they carry into the next round.
-    if (b_charge < b_max) b_ticks += 1;
+    // Counts freeze at the maximum and are never reset, so they carry into the next
+    // round; nor do they ever wrap, whatever they were handed.
+    if (b_charge < b_max && b_ticks < INT_MAX) b_ticks += 1;
     if (b_ticks > b_rate) {
         b_charge += 1;
         b_ticks = 0;
     }
-    if (t_charge < t_max) t_ticks += 1;
+    if (t_charge < t_max && t_ticks < INT_MAX) t_ticks += 1;
     if (t_ticks > t_rate) {
         t_charge += 1;
         t_ticks = 0;

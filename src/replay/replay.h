@@ -14,6 +14,17 @@ constexpr long replay_max_checkpoints = replay_max_frames / replay_checkpoint_fr
 constexpr int replay_version_size = 16;
 constexpr int replay_checkpoint_size = 42;
 
+// What a player can produce, and so all a replay may hold (docs/replay-format.md
+// gives every field's range; the reader refuses the rest).
+constexpr int replay_screen_width = 1280;   // the logical screen the pointer is on
+constexpr int replay_screen_height = 960;
+constexpr float replay_pointer_least = -32768.0f;  // X11's and Windows' window coordinates are 16 bits
+constexpr float replay_pointer_most = 32767.0f;
+constexpr float replay_pan_most = 4096.0f;  // a touch drag's hand-off, whole pixels either way
+constexpr int replay_b_ticks_most = 60;     // the lightning's recharge, in ticks
+constexpr int replay_t_ticks_most = 300;    // the tornado's
+constexpr int replay_cam_speed_most = 7;    // a pan's speed once friction has had its frame
+
 // Two floats, as the format stores them (raylib's Vector2 has the same fields).
 struct ReplayVec2 {
     float x, y;

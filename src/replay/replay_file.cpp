@@ -46,7 +46,6 @@ constexpr long max_checkpoints = replay_max_checkpoints;
 constexpr long frame_bytes = header_size + 4 + 4 + 4;
 constexpr long stream_room = replay_max_bytes - frame_bytes - max_checkpoints * checkpoint_size;
 constexpr long longest_record = 256;  // a frame that changes everything at once
-constexpr float max_position = 65536.0f;
 constexpr unsigned long long known_keys = (1ull << replay_key_count) - 1;
 
 // Tag bits of a frame that differs from the one before (0 starts a run of alike frames).
@@ -289,7 +288,20 @@ struct In {
     }
 };
 
-bool position_ok(float v) { return std::isfinite(v) && std::fabs(v) <= max_position; }
+bool pointer_ok(float v) { return v >= replay_pointer_least && v <= replay_pointer_most; }  // false for NaN
+bool on_picture(ReplayVec2 p)
+{
+    return p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(replay_screen_width) &&
+           p.y < static_cast<float>(replay_screen_height);
+}
+bool whole_within(float v, float most) { return v >= -most && v <= most && v == std::trunc(v); }
+
+// "frame F: pointer x 40000 out of range (...)" and the like; false.
+bool out_of_frame_range(char *why, int why_size, long frame, const char *field, float v, const char *range)
+{
+    std::snprintf(why, why_size, "frame %ld: %s %.9g out of range (%s)", frame, field, static_cast<double>(v), range);
+    return false;
+}
 
 // Reads a list of keys; false (with why) for a key the game never reads or one listed twice.
 bool read_keys(In &in, unsigned long long *mask, char *why, int why_size, long frame)
@@ -366,9 +378,10 @@ bool decode_frame(ReplayReader &r, char *why, int why_size)
         if (code == x_step) *coordinate[c] += static_cast<float>(unzigzag(in.varint()));
         if (code == x_raw) *coordinate[c] = in.f32();
     }
-    if (!in.failed && (!position_ok(f.pointer.x) || !position_ok(f.pointer.y))) {
-        std::snprintf(why, why_size, "frame %ld: pointer position not finite or beyond 65536", frame);
-        return false;
+    if (!in.failed) {
+        const char *const range = "-32768 to 32767, as a screen reports it";
+        if (!pointer_ok(f.pointer.x)) return out_of_frame_range(why, why_size, frame, "pointer x", f.pointer.x, range);
+        if (!pointer_ok(f.pointer.y)) return out_of_frame_range(why, why_size, frame, "pointer y", f.pointer.y, range);
     }
     if (tag & left_toggles) f.buttons_down ^= 1u;
     if (tag & right_toggles) f.buttons_down ^= 2u;
@@ -393,15 +406,30 @@ bool decode_frame(ReplayReader &r, char *why, int why_size)
         if (f.panning) {
             f.pan.x = in.f32();
             f.pan.y = in.f32();
-            if (!in.failed && (!position_ok(f.pan.x) || !position_ok(f.pan.y))) {
-                std::snprintf(why, why_size, "frame %ld: pan not finite or beyond 65536", frame);
-                return false;
-            }
+            const char *const range = "a whole number from -4096 to 4096";
+            if (!in.failed && !whole_within(f.pan.x, replay_pan_most))
+                return out_of_frame_range(why, why_size, frame, "pan x", f.pan.x, range);
+            if (!in.failed && !whole_within(f.pan.y, replay_pan_most))
+                return out_of_frame_range(why, why_size, frame, "pan y", f.pan.y, range);
         }
     }
     if (in.failed) {
         std::snprintf(why, why_size, "frame %ld: the input ends in the middle of a frame", frame);
         return false;
+    }
+    // The game drops a press begun off the picture, and a strike lands where the
+    // pointer was the frame before: neither may be off the picture at a press.
+    for (int b = 0; b < 2; b++) {
+        if (!((f.buttons_pressed >> b) & 1u)) continue;
+        const char *button = b == 0 ? "left" : "right";
+        const bool now_off = !on_picture(f.pointer);
+        if (now_off || !on_picture(before.pointer)) {
+            const ReplayVec2 p = now_off ? f.pointer : before.pointer;
+            std::snprintf(why, why_size, "frame %ld: a %s press with the pointer off the picture%s (%.9g, %.9g)", frame,
+                          button, now_off ? "" : " the frame before", static_cast<double>(p.x),
+                          static_cast<double>(p.y));
+            return false;
+        }
     }
     r.at = in.at;
     r.current = f;
@@ -675,6 +703,13 @@ void read_carry_and_claims(ReplayReader &r)
     k.lines_hash = get_u64(bytes + at_lines_hash);
 }
 
+// "carried b_ticks 61 out of range (0 to 60)" and the like; false.
+bool out_of_carried_range(char *why, int why_size, const char *field, double v, const char *range)
+{
+    std::snprintf(why, why_size, "carried %s %.10g out of range (%s)", field, v, range);
+    return false;
+}
+
 bool carry_ok(const ReplayReader &r, char *why, int why_size)
 {
     const ReplayCarry &c = r.carry;
@@ -684,11 +719,23 @@ bool carry_ok(const ReplayReader &r, char *why, int why_size)
     bool record_clear = true;
     for (int i = 0; i < 7; i++) record_clear = record_clear && k.record[i] == 0;
     if (c.tutorial_seen > 1 || c.buttons_down > 3 || bytes[at_whole] > 1 || bytes[at_record_written] > 1 ||
-        get_u16(bytes + at_reserved) != 0 || (!k.record_written && !record_clear) ||
-        !position_ok(c.cam_velocity.x) || !position_ok(c.cam_velocity.y))
+        get_u16(bytes + at_reserved) != 0 || (!k.record_written && !record_clear))
         return fail(why, why_size, "malformed header");
-    for (float a : c.t_angle)
-        if (!std::isfinite(a)) return fail(why, why_size, "malformed header (a title angle not finite)");
+    // What play leaves behind at a round reset, and nothing else.
+    if (c.score_derps < 0) return out_of_carried_range(why, why_size, "score_derps", c.score_derps, "0 or more");
+    if (c.b_ticks < 0 || c.b_ticks > replay_b_ticks_most)
+        return out_of_carried_range(why, why_size, "b_ticks", c.b_ticks, "0 to 60");
+    if (c.t_ticks < 0 || c.t_ticks > replay_t_ticks_most)
+        return out_of_carried_range(why, why_size, "t_ticks", c.t_ticks, "0 to 300");
+    const float speed = static_cast<float>(replay_cam_speed_most);
+    if (!whole_within(c.cam_velocity.x, speed))
+        return out_of_carried_range(why, why_size, "cam_velocity x", c.cam_velocity.x, "a whole number from -7 to 7");
+    if (!whole_within(c.cam_velocity.y, speed))
+        return out_of_carried_range(why, why_size, "cam_velocity y", c.cam_velocity.y, "a whole number from -7 to 7");
+    const char *const angle_names[4] = {"t_angle[0]", "t_angle[1]", "t_angle[2]", "t_angle[3]"};
+    for (int i = 0; i < 4; i++)
+        if (!(c.t_angle[i] >= 0 && c.t_angle[i] < 360))
+            return out_of_carried_range(why, why_size, angle_names[i], c.t_angle[i], "0 up to 360");
     return true;
 }
 

@@ -295,8 +295,13 @@ bool replay_play_claims_hold(char *line, int size)
         std::snprintf(line, size, "mismatch at frame %ld: the record written differs (score %d)", f, score);
         return false;
     }
-    std::snprintf(line, size, "verified: score %d, kills %d %d %d %d, %ld frames%s", score, kills_good, kills_bad,
-                  kills_thug, kills_hvt, f, k.whole ? "" : ", a stretch cut short before the round's end");
+    // A stretch is no round: its line says so first, so no reader takes it for one.
+    if (k.whole)
+        std::snprintf(line, size, "verified: score %d, kills %d %d %d %d, %ld frames", score, kills_good, kills_bad,
+                      kills_thug, kills_hvt, f);
+    else
+        std::snprintf(line, size, "stretch held: score %d, kills %d %d %d %d, %ld frames, cut short before the round's end",
+                      score, kills_good, kills_bad, kills_thug, kills_hvt, f);
     return true;
 }
 

@@ -54,7 +54,8 @@ enum class ReplayStep {
     over,      // the round goes on past the replay's last frame
 };
 ReplayStep replay_play_frame_done(char *line, int size);
-bool replay_play_claims_hold(char *line, int size);  // at the end: the "verified" line, or the mismatch
+// At the end: the "verified" line (for a stretch, "stretch held"), or the mismatch.
+bool replay_play_claims_hold(char *line, int size);
 void replay_play_end();
 bool replay_playing();
 // The round's score lines and record pass here: hashed, and true when they are to

@@ -1,4 +1,5 @@
 // Judging each hit by the victim's thought, and the score counter that follows.
+#include <climits>
 #include <cstdio>
 
 #include "game_state.h"
@@ -35,6 +36,22 @@ int score_step(long long a)
     return 1;
 }
 
+// A run of innocent victims is carried across rounds, so in principle it could grow
+// past any bound: the sums and the penalty stop at the int limits instead of
+// wrapping. Nothing reached in play comes near them.
+int add_saturated(int a, int b)
+{
+    const long long sum = static_cast<long long>(a) + b;
+    return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
+}
+
+int int_saturated(float v)
+{
+    if (v >= 2147483648.0f) return INT_MAX;
+    if (v <= -2147483648.0f) return INT_MIN;
+    return static_cast<int>(v);
+}
+
 }  // namespace
 
 void score_hit(int weapon, int index)
@@ -57,7 +74,7 @@ void score_hit(int weapon, int index)
     if (t == 0) {
         // No thought: a thug, or a bolt or tornado that a tornado threw.
         const int points = static_cast<int>(static_cast<float>(reward) * 2.0f);
-        score_diff += points;
+        score_diff = add_saturated(score_diff, points);
         score_derps = 0;
         kills_thug += 1;
         print_points(points);
@@ -66,7 +83,7 @@ void score_hit(int weapon, int index)
         if (hvt) multiplier = 4.0f;
         if (emoji_value[t] != 0) {
             const int points = static_cast<int>(static_cast<float>(reward) * multiplier);
-            score_diff += points;
+            score_diff = add_saturated(score_diff, points);
             print_points(points);
             if (hvt)
                 kills_hvt += 1;
@@ -74,14 +91,14 @@ void score_hit(int weapon, int index)
                 kills_good += 1;
             score_derps = 0;
         } else {
-            score_derps += 1;
+            score_derps = add_saturated(score_derps, 1);
             int points = penalty;
             // The first two of a run cost the plain penalty, even for a high-value target.
             if (score_derps > 2) {
                 const float factor = static_cast<float>(score_derps * 0.25 * 1.5 + multiplier);
-                points = static_cast<int>(static_cast<float>(penalty) * factor);
+                points = int_saturated(static_cast<float>(penalty) * factor);
             }
-            score_diff += points;
+            score_diff = add_saturated(score_diff, points);
             print_points(points);
             kills_bad += 1;
             score_shake += shake_per_innocent;

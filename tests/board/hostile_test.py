@@ -59,6 +59,8 @@ def main():
             raise
         finally:
             board.stop()
+        idle(build, tmp)
+        bodies(build, tmp)
         tls(build, tmp)
         if os.geteuid() == 0:
             full_disk(build, tmp, clock, by_seed)
@@ -106,11 +108,13 @@ def requests(board, clock, by_seed, tmp):
 
     # ---- slow clients: a line of header a second each; another address is served at once
     slow = []
+    made = 0
     for _ in range(40):
         try:
             s = socket.create_connection(("127.0.0.1", board.port), timeout=5)
             s.sendall(b"GET /v1/health HTTP/1.1\r\nHost: x\r\n")
             slow.append(s)
+            made += 1
         except OSError:
             pass
     for _ in range(3):
@@ -130,6 +134,18 @@ def requests(board, clock, by_seed, tmp):
         check(reply.startswith(b"HTTP/1.1 200") and time.monotonic() - started < 2,
               "served beside slow clients: %r" % reply[:40])
         time.sleep(0.3)  # the slow clients' pace
+    # Past 32 connections from one address, the next are closed at once.
+    closed = []
+    for i, s in enumerate(slow):
+        s.settimeout(0.2)
+        try:
+            if s.recv(1) == b"":
+                closed.append(i)
+        except socket.timeout:
+            pass
+        except OSError:
+            closed.append(i)
+    check(made == 40 and set(range(32, 40)) <= set(closed), "connections past 32 from one address: %r closed" % closed)
     for s in slow:
         s.close()
 
@@ -180,6 +196,44 @@ def requests(board, clock, by_seed, tmp):
     check(a.status == 200 and a.headers["content-type"].startswith("text/javascript"), "/play/a.js: %r" % a)
     a = board.request("GET", "/")
     check(a.status == 200 and "script-src 'self'" in a.headers.get("content-security-policy", ""), "the page's CSP")
+
+
+def idle(build, tmp):
+    """A connection that sends nothing, or half a request, is closed after --idle-seconds."""
+    board = Board(build, ["--data", os.path.join(tmp, "idle")], name="idle", extra=["--idle-seconds", "1"])
+    try:
+        for sent in (b"", b"GET /v1/health HTTP/1.1\r\nHost: x\r\n"):
+            s = socket.create_connection(("127.0.0.1", board.port), timeout=10)
+            s.sendall(sent)
+            started = time.monotonic()
+            try:
+                got = s.recv(4096)
+            except OSError:
+                got = b""
+            took = time.monotonic() - started
+            s.close()
+            check(got == b"" and 0.5 < took < 5, "a silent connection: %r after %.1f s" % (got, took))
+    finally:
+        board.stop()
+
+
+def bodies(build, tmp):
+    """Slow uploads together hold at most --bodies-mib: one past it is told to come back."""
+    board = Board(build, ["--data", os.path.join(tmp, "bodies")], name="bodies", extra=["--bodies-mib", "1"])
+    try:
+        head = b"PUT /v1/tickets/%s/replay HTTP/1.1\r\nHost: x\r\nContent-Length: 900000\r\n\r\n" % (b"0" * 32)
+        first = socket.create_connection(("127.0.0.1", board.port), timeout=10)
+        first.sendall(head + b"\0" * 1000)
+        time.sleep(0.3)  # the first upload is under way
+        a = board.raw(head + b"\0" * 1000, timeout=5)
+        check(a.status == 503 and a.json["error"] == "limit" and a.headers.get("retry-after"),
+              "an upload past what the bodies may hold: %r" % a)
+        first.close()
+        time.sleep(0.3)
+        a = board.raw(head + b"\0" * 900000, timeout=10)
+        check(a.status == 401, "the room given back once the first went: %r" % a)
+    finally:
+        board.stop()
 
 
 def tls(build, tmp):

@@ -125,8 +125,11 @@ e2e_quit_expect_zero
 made="$E2E_TMP/replay"
 mkdir -p "$made"
 "$VEXTORM_BUILD_DIR/tests/soak/replay_maker" "$made" --stretch 300 >/dev/null || e2e_fail "no replay made"
-verdict=$(cd "$E2E_WORK" && "$game" --verify "$made"/*.vxr) || e2e_fail "the installed --verify: status $?, $verdict"
-[[ $verdict == "verified: score "* ]] || e2e_fail "the installed --verify said: $verdict"
+verdict=$(cd "$E2E_WORK" && "$game" --verify "$made"/*.vxr)
+status=$?
+# A stretch holds with a status of its own (3), never a whole round's 0.
+[ "$status" -eq 3 ] || e2e_fail "the installed --verify: status $status, $verdict"
+[[ $verdict == "stretch held: score "* ]] || e2e_fail "the installed --verify said: $verdict"
 
 # An XDG_DATA_HOME longer than a path can be, with a good home: that is what is said.
 e2e_start_game HOME="$home" XDG_DATA_HOME="/$(printf 'x%.0s' $(seq 5000))" XDG_CACHE_HOME="$E2E_TMP/cache"

@@ -58,7 +58,7 @@ status=$?
 E2E_GAME_PID=
 e2e_log "played for $(awk "BEGIN { print $ended - $started }") s, the last $(awk "BEGIN { print $ended - $held }") s fast"
 [ "$status" -eq 0 ] || e2e_fail "the replay ended with status $status"
-grep -q "^vextorm: replay verified: score .*, $frames frames, a stretch" "$E2E_ERR" ||
+grep -q "^vextorm: replay stretch held: score .*, $frames frames, cut short" "$E2E_ERR" ||
     e2e_fail "no verdict on stderr: $(grep '^vextorm' "$E2E_ERR")"
 [ ! -s "$E2E_OUT" ] || e2e_fail "the replay printed on stdout: $(head -n3 "$E2E_OUT")"
 [ "$(snapshot)" = "$before" ] || e2e_fail "the record or the replays changed: $(diff <(echo "$before") <(snapshot))"

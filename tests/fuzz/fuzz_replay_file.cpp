@@ -1,6 +1,8 @@
 // libFuzzer target for the replay reader: any bytes are either refused with one
-// line, or every frame of them reads back finite, within 65536 of the screen, with
-// only keys the game reads, and writes again to a replay that reads the same. Each
+// line, or every frame of them reads back within what a player can produce (the
+// pointer within a window system's coordinates, a press only on the picture then
+// and the frame before, a pan of whole pixels), with only keys the game reads, and
+// writes again to a replay that reads the same. Each
 // input is tried as it is and with its checksum made right, so the fuzzer gets past
 // the checksum to the header and the frames. Seeded with replays the soak's player made.
 #include <cmath>
@@ -16,6 +18,14 @@ unsigned char rewritten[replay_max_bytes];
 ReplayCheckpoint checkpoints[replay_max_checkpoints];
 InputFrame frames[replay_max_frames + 1];
 
+bool pointer_ok(float v) { return v >= replay_pointer_least && v <= replay_pointer_most; }
+bool on_picture(ReplayVec2 p)
+{
+    return p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(replay_screen_width) &&
+           p.y < static_cast<float>(replay_screen_height);
+}
+bool whole_pan(float v) { return std::fabs(v) <= replay_pan_most && v == std::trunc(v); }
+
 void check_one(const unsigned char *data, long size)
 {
     ReplayReader r;
@@ -25,11 +35,14 @@ void check_one(const unsigned char *data, long size)
         return;
     }
     long n = 0;
+    ReplayVec2 before{0, 0};
     for (InputFrame f; replay_next_frame(r, &f); n++) {
-        if (!std::isfinite(f.pointer.x) || !std::isfinite(f.pointer.y) || std::fabs(f.pointer.x) > 65536 ||
-            std::fabs(f.pointer.y) > 65536 || f.wheel < -1 || f.wheel > 1 || f.buttons_down > 3 ||
-            f.buttons_pressed > 3 || (f.keys_down >> replay_key_count) != 0 || (f.keys_pressed >> replay_key_count) != 0)
+        if (!pointer_ok(f.pointer.x) || !pointer_ok(f.pointer.y) || f.wheel < -1 || f.wheel > 1 ||
+            f.buttons_down > 3 || f.buttons_pressed > 3 || (f.keys_down >> replay_key_count) != 0 ||
+            (f.keys_pressed >> replay_key_count) != 0 || (f.buttons_pressed && (!on_picture(f.pointer) || !on_picture(before))) ||
+            (f.panning && (!whole_pan(f.pan.x) || !whole_pan(f.pan.y))))
             __builtin_trap();
+        before = f.pointer;
         frames[n] = f;
     }
     if (n != r.claims.frames + 1) __builtin_trap();

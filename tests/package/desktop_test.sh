@@ -94,7 +94,7 @@ launch "$replay"
 [ "$cmd" = "vextorm --replay $replay " ] || e2e_fail "launched with a replay, the command is '$cmd'"
 gone 300 || e2e_fail "the replay still plays after 30 s"
 E2E_GAME_PID=
-grep -q "^vextorm: replay verified: score .*, $frames frames" "$E2E_ERR" ||
+grep -q "^vextorm: replay stretch held: score .*, $frames frames" "$E2E_ERR" ||
     e2e_fail "the replay opened gave no verdict: $(grep '^vextorm' "$E2E_ERR")"
 
 launch

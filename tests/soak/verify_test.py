@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """The verifier, vextorm --verify, on a replay the soak's player made through the
 raylib double: it holds (status 0); tampered copies, re-sealed, are refused at the
-checkpoint after the tampering (status 1); damaged and hostile files get one line
-and status 2, none of them hangs; and it opens nothing but the replay and writes
-nothing but its line, from any working directory.
+checkpoint after the tampering (status 1); rounds forged with what no player could
+produce, recorded consistently by the game itself, are refused by the field and
+the frame (status 2); a stretch holds with status 3; a verdict that cannot be
+written, stdout full or closed, is status 4; damaged and hostile files get
+one line and status 2, none of them hangs; and it opens nothing but the replay and
+writes nothing but its line, from any working directory.
 
     verify_test.py BUILD_DIR
 """
@@ -18,9 +21,11 @@ import zlib
 
 BUILD = sys.argv[1]
 GAME = os.path.join(BUILD, "game", "vextorm")
+VERIFIER = os.path.join(BUILD, "game", "vextorm-verify")
 MAKER = os.path.join(BUILD, "tests", "soak", "replay_maker")
 TAMPER = os.path.join(BUILD, "tests", "soak", "replay_tamper")
 HEADER = os.path.join(BUILD, "tests", "soak", "replay_header")
+FORGER = os.path.join(BUILD, "tests", "soak", "replay_forger")
 failures = []
 
 
@@ -93,6 +98,57 @@ def main():
         check(out.startswith("mismatch at frame %s: " % expect[copy]) and what in out,
               "%s: expected a mismatch at frame %s naming %r, got %r" % (copy, expect[copy], what, out))
 
+    # A verdict that could not be written is no verdict: status 4 and one line on
+    # stderr, from vextorm --verify and from the verifier itself alike.
+    for program in (GAME, VERIFIER):
+        for what, redirect, says in [("stdout /dev/full", ">/dev/full", "No space left on device"),
+                                     ("stdout closed", ">&-", "standard output is closed")]:
+            r = subprocess.run(["bash", "-c", 'exec "$0" --verify "$1" ' + redirect, program, real],
+                               capture_output=True, text=True, timeout=60)
+            print("%s, %s: %d %s" % (os.path.basename(program), what, r.returncode, r.stderr.strip()))
+            check(r.returncode == 4 and says in r.stderr and r.stderr.count("\n") == 1,
+                  "%s with %s: status %d, stderr %r" % (os.path.basename(program), what, r.returncode, r.stderr))
+
+    # Forged, each recorded by the game as it played the forgery, so every claim
+    # agrees with the simulation: refused by the field and the frame, status 2, or,
+    # for what a player can produce, verified.
+    forged = os.path.join(tmp, "forged")
+    os.mkdir(forged)
+    subprocess.run([FORGER, forged, "--seed", "11"], check=True, stdout=subprocess.DEVNULL, timeout=180)
+    forgeries = [
+        ("honest", 0, r"verified: score \d+, kills \d+ \d+ \d+ \d+, \d+ frames"),
+        ("long_run", 0, r"verified: score \d+, kills \d+ \d+ \d+ \d+, \d+ frames"),
+        ("score_derps", 2, r"carried score_derps -5 out of range \(0 or more\)"),
+        ("b_ticks", 2, r"carried b_ticks 1000 out of range \(0 to 60\)"),
+        ("t_ticks", 2, r"carried t_ticks -50 out of range \(0 to 300\)"),
+        ("cam_velocity", 2, r"carried cam_velocity x 60000\.5 out of range \(a whole number from -7 to 7\)"),
+        ("t_angle", 2, r"carried t_angle\[2\] 400 out of range \(0 up to 360\)"),
+        ("pointer", 2, r"frame \d+: pointer x 40000 out of range \(-32768 to 32767, as a screen reports it\)"),
+        ("pan", 2, r"frame \d+: pan x 5000 out of range \(a whole number from -4096 to 4096\)"),
+        ("pan_fraction", 2, r"frame \d+: pan y 2\.5 out of range \(a whole number from -4096 to 4096\)"),
+        ("press_off", 2, r"frame \d+: a left press with the pointer off the picture \(-200, \d+\)"),
+        ("press_after_off", 2, r"frame \d+: a left press with the pointer off the picture the frame before \(\d+, -300\)"),
+    ]
+    for what, want, says in forgeries:
+        path = os.path.join(forged, what + ".vxr")
+        status, out, err = verify(path)
+        print("forged %s: %d %s%s" % (what, status, out, err))
+        said = out if want == 0 else err
+        check(status == want and re.fullmatch((r"vextorm: %s: " % re.escape(path) if want else "") + says, said),
+              "forged %s: status %d, stdout %r, stderr %r (wanted %d and %r)" % (what, status, out, err, want, says))
+
+    # A stretch cut short holds, with a line and a status of its own, never a round's.
+    stretched = os.path.join(tmp, "stretch")
+    os.mkdir(stretched)
+    subprocess.run([MAKER, stretched, "--stretch", "900", "--seed", "11"], check=True, capture_output=True,
+                   timeout=120)
+    (stretch,) = os.listdir(stretched)
+    status, out, err = verify(os.path.join(stretched, stretch))
+    print("stretch: %d %s" % (status, out))
+    check(status == 3 and re.fullmatch(r"stretch held: score \d+, kills \d+ \d+ \d+ \d+, 900 frames, "
+                                       r"cut short before the round's end", out),
+          "the stretch: status %d, %r %r" % (status, out, err))
+
     # Damaged or hostile: one line on stderr, status 2, nothing on stdout.
     version2 = bytearray(data)
     struct.pack_into("<H", version2, 8, 2)
@@ -146,7 +202,8 @@ def main():
     if failures:
         sys.exit(1)
     print("verify: the honest replay holds; score, click and dropped frame caught where they happen; "
-          "%d damaged files refused; nothing read or written but the replay and the line" % len(cases))
+          "%d forged rounds judged; a stretch has its own status; %d damaged files refused; nothing read or written "
+          "but the replay and the line" % (len(forgeries), len(cases)))
 
 
 if __name__ == "__main__":

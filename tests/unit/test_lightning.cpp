@@ -1,4 +1,5 @@
 // The lightning strike and the recharging of both powers.
+#include <climits>
 #include <string>
 
 #include "powers/powers.h"
@@ -224,6 +225,18 @@ TEST_F(LightningTest, CountsFreezeAtTheMaximumAndResumeWhereTheyStood)
     EXPECT_EQ(t_charge, 3);
     check_recharge();
     EXPECT_EQ(t_charge, 4);
+}
+
+TEST_F(LightningTest, ACountAtINT_MAXRechargesInsteadOfWrapping)
+{
+    b_charge = 5;
+    t_charge = 3;
+    b_ticks = t_ticks = INT_MAX;
+    check_recharge();
+    EXPECT_EQ(b_charge, 6);
+    EXPECT_EQ(t_charge, 4);
+    EXPECT_EQ(b_ticks, 0);
+    EXPECT_EQ(t_ticks, 0);
 }
 
 TEST_F(LightningTest, RoundResetRefillsChargesButKeepsTheCounts)

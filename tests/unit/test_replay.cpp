@@ -127,9 +127,9 @@ protected:
         update_and_render();
         const std::string lines = ::testing::internal::GetCapturedStdout();
         EXPECT_NE(lines, "") << "the stretch should score";
-        *verdict = "verified: score " + std::to_string(score) + ", kills " + std::to_string(kills_good) + " " +
+        *verdict = "stretch held: score " + std::to_string(score) + ", kills " + std::to_string(kills_good) + " " +
                    std::to_string(kills_bad) + " " + std::to_string(kills_thug) + " " + std::to_string(kills_hvt) +
-                   ", 701 frames, a stretch cut short before the round's end";
+                   ", 701 frames, cut short before the round's end";
 
         std::string replay;
         if (DIR *d = opendir("replays")) {
@@ -156,7 +156,7 @@ TEST_F(ReplayStretch, PlaysBackAndHoldsWithNoScoreLineAndTheLiveRunPutBack)
     ::testing::internal::CaptureStdout();
     const int status = verify_loaded_replay();
     const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(status, verify_stretch) << out;  // held, but no round: not the status of one
     // One line, the verdict: no score line while it plays back.
     EXPECT_EQ(out, recorded + "\n");
     EXPECT_EQ(score_derps, 3);

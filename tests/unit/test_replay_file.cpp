@@ -132,7 +132,7 @@ TEST(ReplayFile, EveryFrameComesBackBitForBit)
     wheel_out.wheel = -1;
     InputFrame pan = at(100, 100);
     pan.panning = true;
-    pan.pan = ReplayVec2{-3.25f, 7.0f};
+    pan.pan = ReplayVec2{-3.0f, 7.0f};  // whole pixels, as the input layer hands them on
     const struct {
         const char *name;
         std::vector<InputFrame> frames;
@@ -141,7 +141,7 @@ TEST(ReplayFile, EveryFrameComesBackBitForBit)
         {"whole steps", {at(0, 0), at(1, 0), at(-40, 3), at(-40, 960), at(1280, 959)}},
         // A scaled window gives fractions; rounding them would move a strike.
         {"fractions of a scaled window", {at(639.333374f, 12.5f), at(639.666687f, 12.75f), at(0.1f, 1e-7f)}},
-        {"off the window, as X11 reports with a button held", {at(-160, -120), at(1600, 1200), at(-65536, 65536)}},
+        {"off the window, as X11 reports with a button held", {at(-160, -120), at(1600, 1200), at(-32768, 32767)}},
         {"signed zero", {at(0.0f, -0.0f), at(-0.0f, 0.0f)}},
         {"keys held and let go", {keys, held, held, at(100, 100), keys}},
         {"buttons, wheel, a press no key made", {click, wheel_in, wheel_out, pressed_by_touch, at(100, 100)}},
@@ -217,7 +217,18 @@ TEST(ReplayFile, ARefusedFileSaysWhyInOneLine)
         {"frames beyond the checkpoints", changed(96, {240, 0, 0, 0}), "3 checkpoints, where 240 frames have 4"},
         {"an unknown key held before", changed(76 + 6, {0x80}), "unknown key held before the reset"},
         {"a flag of 2", changed(85, {2}), "malformed header"},
-        {"a title angle not a number", changed(56, {nan_bits[0], nan_bits[1], nan_bits[2], nan_bits[3]}), "not finite"},
+        {"a title angle not a number", changed(56, {nan_bits[0], nan_bits[1], nan_bits[2], nan_bits[3]}),
+         "carried t_angle[0] nan out of range"},
+        // What play leaves at a round reset, and nothing beyond it.
+        {"a negative run of innocents", changed(28, {0xFF, 0xFF, 0xFF, 0xFF}), "carried score_derps -1 out of range (0 or more)"},
+        {"the lightning's ticks past its rate", changed(32, {61, 0, 0, 0}), "carried b_ticks 61 out of range (0 to 60)"},
+        {"the lightning's ticks at INT_MAX", changed(32, {0xFF, 0xFF, 0xFF, 0x7F}), "carried b_ticks 2147483647 out of range"},
+        {"negative lightning ticks", changed(32, {0xFF, 0xFF, 0xFF, 0xFF}), "carried b_ticks -1 out of range"},
+        {"the tornado's ticks past its rate", changed(36, {0x2D, 0x01, 0, 0}), "carried t_ticks 301 out of range (0 to 300)"},
+        {"a pan speed of 8", changed(40, {0, 0, 0, 0x41}), "carried cam_velocity x 8 out of range (a whole number from -7 to 7)"},
+        {"a pan speed of half a pixel", changed(44, {0, 0, 0, 0x3F}), "carried cam_velocity y 0.5 out of range"},
+        {"a title angle of 360", changed(60, {0, 0, 0xB4, 0x43}), "carried t_angle[1] 360 out of range (0 up to 360)"},
+        {"a negative title angle", changed(68, {0, 0, 0x80, 0xBF}), "carried t_angle[3] -1 out of range"},
     };
     for (const auto &c : cases) {
         const std::string why = refusal(c.file);
@@ -248,20 +259,35 @@ TEST(ReplayFile, HostileInputIsRefusedAtItsFrame)
         {"an unknown key", then({0x40, 1, 0xAC, 0x02}), 1, "frame 2: unknown key code 300"},
         {"a key twice", then({0x40, 2, 0x41, 0x41}), 1, "frame 2: key code 65 listed twice"},
         {"forty-four keys", then({0x40, 44}), 1, "frame 2: a list of 44 keys"},
-        {"x not a number", then({0x02, 0, 0, 0xC0, 0x7F}), 1, "frame 2: pointer position not finite"},
-        {"x infinite", then({0x02, 0, 0, 0x80, 0x7F}), 1, "frame 2: pointer position not finite"},
-        {"x beyond 65536", then({0x02, 0x80, 0, 0x80, 0x47}), 1, "frame 2: pointer position not finite or beyond 65536"},
-        {"a step beyond 65536", then({0x01, 0xFE, 0xFF, 0x0F}), 1, "frame 2: pointer position"},
+        {"x not a number", then({0x02, 0, 0, 0xC0, 0x7F}), 1, "frame 2: pointer x nan out of range"},
+        {"x infinite", then({0x02, 0, 0, 0x80, 0x7F}), 1, "frame 2: pointer x inf out of range"},
+        {"x beyond what a screen reports", then({0x02, 0, 0, 0, 0x47}), 1,
+         "frame 2: pointer x 32768 out of range (-32768 to 32767, as a screen reports it)"},
+        {"y below what a screen reports", then({0x08, 0, 0x01, 0, 0xC7}), 1, "frame 2: pointer y -32769 out of range"},
+        {"a step beyond what a screen reports", then({0x01, 0xFE, 0xFF, 0x0F}), 1, "frame 2: pointer x"},
         {"a fourth way to change x", then({0x03}), 1, "frame 2: malformed input"},
         {"the wheel both ways", then({0x80, 0x03}), 1, "frame 2: malformed input"},
         {"an unknown second byte", then({0x80, 0x40}), 1, "frame 2: malformed input"},
-        {"a pan not a number", then({0x80, 0x20, 1, 0, 0, 0xC0, 0x7F, 0, 0, 0, 0}), 1, "frame 2: pan not finite"},
+        {"a pan not a number", then({0x80, 0x20, 1, 0, 0, 0xC0, 0x7F, 0, 0, 0, 0}), 1, "frame 2: pan x nan out of range"},
+        {"a pan of half a pixel", then({0x80, 0x20, 1, 0, 0, 0, 0, 0, 0, 0, 0x3F}), 1,
+         "frame 2: pan y 0.5 out of range (a whole number from -4096 to 4096)"},
+        {"a pan beyond 4096", then({0x80, 0x20, 1, 0, 0x08, 0x80, 0x45, 0, 0, 0, 0}), 1, "frame 2: pan x 4097 out of range"},
+        // A strike lands where the pointer was the frame before; the game drops a
+        // press begun off the picture.
+        {"a press off the picture", then({0x12, 0, 0, 0x80, 0xBF}), 1,
+         "frame 2: a left press with the pointer off the picture (-1, 240)"},
+        {"a press the frame after the pointer was off the picture", then({0x02, 0, 0, 0xA0, 0x44, 0x22, 0, 0, 0xC8, 0x42}),
+         2, "frame 3: a right press with the pointer off the picture the frame before (1280, 240)"},
         {"a pan flag of 2", then({0x80, 0x20, 2}), 1, "frame 2: malformed input"},
         {"ends in a frame", then({0x02, 0, 0}), 1, "frame 2: the input ends in the middle of a frame"},
         {"ends before its frames", raw_point, 5, "the input ends after 1 of its 6 frames"},
         {"input after the last frame", then({0x00, 0x01, 0x00}), 1, "bytes of input after its last frame"},
     };
     EXPECT_EQ(refusal(with_stream(then({0x00, 0x01}), 1)), "") << "the frame the cases start from";
+    // A button held while the pointer drags outside the window, as X11 reports it,
+    // then let go back on the picture: no press, nothing refused.
+    EXPECT_EQ(refusal(with_stream(then({0x92, 0x04, 0, 0, 0x80, 0xBF, 0x12, 0, 0, 0xC8, 0x42}), 2)), "")
+        << "a drag outside the picture";
     for (const auto &c : cases) {
         const std::string why = refusal(with_stream(c.stream, c.frames));
         EXPECT_NE(why.find(c.says), std::string::npos) << c.name << ": " << why;

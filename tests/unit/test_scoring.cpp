@@ -1,4 +1,5 @@
 // Judging hits and the running score counter.
+#include <climits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,6 +90,38 @@ TEST_F(ScoringTest, EachHitIsJudgedByThoughtKindWeaponAndRun)
         EXPECT_EQ(kills_good + kills_bad + kills_hvt + kills_thug, 1);
         EXPECT_EQ(score_shake, c.points < 0 ? 60 : 0);
         EXPECT_EQ(score, 0);
+    }
+}
+
+TEST_F(ScoringTest, ARunAndItsPointsStopAtTheIntLimitsInsteadOfWrapping)
+{
+    // The run is carried across rounds; however long it grows, nothing wraps round
+    // to a reward, and a penalty past what an int holds costs INT_MIN.
+    const struct {
+        const char *name;
+        int derps_before, diff_before, thought, type;
+        int derps_after, diff_after, printed;
+    } cases[] = {
+        {"a run at INT_MAX stays there", INT_MAX, 0, INNOCENT, TYPE_CITIZEN_A, INT_MAX, INT_MIN, INT_MIN},
+        {"a penalty past INT_MIN", 30000000, 0, INNOCENT, TYPE_CITIZEN_A, 30000001, INT_MIN, INT_MIN},
+        {"pending points at INT_MIN take no more", 30000000, INT_MIN, INNOCENT, TYPE_CITIZEN_A, 30000001, INT_MIN,
+         INT_MIN},
+        {"pending points near INT_MIN", 0, INT_MIN + 100, INNOCENT, TYPE_CITIZEN_A, 1, INT_MIN, -250},
+        {"pending points near INT_MAX", 7, INT_MAX - 100, 0, TYPE_THUG, 0, INT_MAX, 2000},
+        {"the longest run of a real round is as ever", 999, 0, INNOCENT, TYPE_CITIZEN_A, 1000, -94000, -94000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_game();
+        game_mode = 2;
+        victim(9, c.thought, c.type);
+        score_derps = c.derps_before;
+        score_diff = c.diff_before;
+        testing::internal::CaptureStdout();
+        score_hit(0, 9);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::to_string(c.printed) + "\n");
+        EXPECT_EQ(score_derps, c.derps_after);
+        EXPECT_EQ(score_diff, c.diff_after);
     }
 }
 

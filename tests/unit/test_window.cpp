@@ -395,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, Bars,
                                            BarCase{1280, 1100, 640, 10, 640, 0}, BarCase{1280, 1100, 640, 1090, 640, 959},
                                            BarCase{1920, 1080, 100, 540, 0, 480}, BarCase{1920, 1080, 1800, 540, 1279, 480}));
 
-TEST_F(WindowTest, At1280x960ThePointerIsMappedAsTheRulesGiveItEvenOffTheWindow)
+TEST_F(WindowTest, At1280x960ThePointerIsMappedEvenOffTheWindowButAPressBegunThereIsNone)
 {
     // A drag that leaves the window goes on being reported past its edge.
     game_mode = 2;
@@ -404,10 +404,51 @@ TEST_F(WindowTest, At1280x960ThePointerIsMappedAsTheRulesGiveItEvenOffTheWindow)
     update_and_render();
     EXPECT_FLOAT_EQ(input_pointer().x, -40);
     EXPECT_FLOAT_EQ(input_pointer().y, 1000);
+    // A press begun there (as X11 gives the right button while the left drags)
+    // would strike off the picture: it is no press and no hold. Before, it was one.
+    int f = td::frame() + 1;
+    td::hold_button(MOUSE_LEFT_BUTTON, f, f + 2);
+    update_and_render();
+    EXPECT_FALSE(input_button_pressed(MOUSE_LEFT_BUTTON));
+    EXPECT_FALSE(input_button_down(MOUSE_LEFT_BUTTON));
+    for (int i = 0; i < 4; i++) update_and_render();
+    EXPECT_EQ(b_charge, 4);
+
+    // Back on the picture with a press at once: the strike would land where the
+    // pointer was the frame before, off the picture, so that is none either.
+    td::set_mouse(640, 480);
+    f = td::frame() + 1;
+    td::hold_button(MOUSE_LEFT_BUTTON, f, f + 2);
+    update_and_render();
+    EXPECT_FALSE(input_button_pressed(MOUSE_LEFT_BUTTON));
+    for (int i = 0; i < 4; i++) update_and_render();
+    EXPECT_EQ(b_charge, 4);
+
+    // A frame later on the picture, a press strikes as ever.
+    f = td::frame() + 1;
+    td::hold_button(MOUSE_LEFT_BUTTON, f, f + 2);
+    update_and_render();
+    EXPECT_TRUE(input_button_pressed(MOUSE_LEFT_BUTTON));
+    for (int i = 0; i < 4; i++) update_and_render();
+    EXPECT_EQ(b_charge, 3);
+}
+
+TEST_F(WindowTest, InAScaledWindowAPressJustAfterABarStrikesAtTheEdgeItWasHeldTo)
+{
+    // What the game reads there is held to the picture, so nothing changes for it.
+    td::window_size(1400, 960);
+    game_mode = 2;
+    b_charge = 4;
+    td::set_mouse(20, 300);
+    update_and_render();
+    EXPECT_FLOAT_EQ(input_pointer().x, 0);
+    td::set_mouse(700, 480);
     const int f = td::frame() + 1;
     td::hold_button(MOUSE_LEFT_BUTTON, f, f + 2);
     update_and_render();
     EXPECT_TRUE(input_button_pressed(MOUSE_LEFT_BUTTON));
+    for (int i = 0; i < 4; i++) update_and_render();
+    EXPECT_EQ(b_charge, 3);
 }
 
 TEST_F(WindowTest, F11GoesFullscreenAtTheMonitorsOwnModeAndBackToTheWindowBefore)

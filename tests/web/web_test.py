@@ -1128,7 +1128,7 @@ def test_replays(tmp):
         b.wait_for("Module.vextorm && !Module.vextorm.replaying", 300, "the replay did not end")
         verdict = b.js("Module.vextorm_replay_verdict")
         log("the desktop's replay in the page: %s" % verdict)
-        check(verdict.startswith("verified: ") and (", %d frames" % frames) in verdict,
+        check(verdict.startswith("stretch held: ") and (", %d frames" % frames) in verdict,
               "the desktop's replay did not hold in the page: %s" % verdict)
         b.wait_for("Module.vextorm.game_mode === 0 && document.getElementById('replay-stop').hidden", 10,
                    "after the replay the page is not back on the live title, its Stop hidden,")
@@ -1189,7 +1189,8 @@ def test_replays(tmp):
                        timeout=60)
     log("the page's stretch of %d frames (%d score lines) on the desktop: %d %s" % (played, lines, r.returncode,
                                                                                   r.stdout.strip()))
-    check(r.returncode == 0 and r.stdout.startswith("verified: "),
+    # A stretch holds with a status and a line of its own, never a round's.
+    check(r.returncode == 3 and r.stdout.startswith("stretch held: "),
           "the page's replay does not hold on the desktop: %d %s %s" % (r.returncode, r.stdout, r.stderr))
     same_verdict_drawn(page_replay, r)
     print("web replays: a desktop replay chosen on the page plays and holds, Stop returns to the title, a page's "
