@@ -85,9 +85,10 @@ tornadoes, spare the innocent; thugs are always fair game. Four-minute
 rounds and a record of three initials.")
 # What the binaries link shows dpkg-shlibdeps (the C library and, through
 # raylib, the maths library); what GLFW and miniaudio open at run time it
-# cannot see, so it is named here.
+# cannot see, so it is named here; libcurl4 too, which the game opens itself
+# when a board is named.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libgl1, libx11-6, libxrandr2, libxi6, libxcursor1, libxinerama1, libx11-xcb1, libxrender1, libxext6, libasound2")
+  "libgl1, libx11-6, libxrandr2, libxi6, libxcursor1, libxinerama1, libx11-xcb1, libxrender1, libxext6, libasound2, libcurl4")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpulse0")
 include(CPack)

@@ -18,12 +18,16 @@
 #            and Windows (Debian's zlib1g-dev, libz-mingw-w64-dev)
 #   walk     our own inflate walk, where it cannot: the browser (emscripten's zlib port
 #            would need a download); fuzzed and unit-tested natively all the same
-set(VEXTORM_PLATFORM_SUFFIXES_desktop glfw linux posix zlib)
-set(VEXTORM_PLATFORM_SUFFIXES_web web posix walk)
-set(VEXTORM_PLATFORM_SUFFIXES_headless headless posix zlib)
-set(VEXTORM_PLATFORM_SUFFIXES_windows glfw wingame windows zlib)
-set(VEXTORM_PLATFORM_SUFFIXES_windows_headless headless windows zlib)
-set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web headless windows wingame zlib walk)
+#   curl     a score board's requests through libcurl's multi interface: the desktop
+#            (Debian's libcurl4-openssl-dev)
+#   fetch    a score board's requests through the page's fetch: the browser
+#   offline  no network and no board: the verifiers, and for now Windows
+set(VEXTORM_PLATFORM_SUFFIXES_desktop glfw linux posix zlib curl)
+set(VEXTORM_PLATFORM_SUFFIXES_web web posix walk fetch)
+set(VEXTORM_PLATFORM_SUFFIXES_headless headless posix zlib offline)
+set(VEXTORM_PLATFORM_SUFFIXES_windows glfw wingame windows zlib offline)
+set(VEXTORM_PLATFORM_SUFFIXES_windows_headless headless windows zlib offline)
+set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web headless windows wingame zlib walk curl fetch offline)
 
 # For every compilation of the game, in every build: no fused multiply-add, so a
 # float comes out the same bits on the desktop, in the browser, in the verifier

@@ -51,6 +51,7 @@ char custom_text[CUSTOM_TEXT_SIZE];
 float t_angle[4] = {0, 90, 180, 270};
 int frame_ticks = 0;
 int happy_tex_x = 0, happy_tex_y = 0, happy_update = 0;
+char board_line[BOARD_LINE_SIZE] = "";
 
 int FR_2d_dist(int x1, int y1, int x2, int y2)
 {

@@ -133,6 +133,8 @@ extern char custom_text[CUSTOM_TEXT_SIZE]; // every formatted text goes through 
 extern float t_angle[4];      // phases of the title's four glow copies
 extern int frame_ticks;       // summary zoom progress; also the initials pause counter
 extern int happy_tex_x, happy_tex_y, happy_update; // summary panel scroll
+constexpr int BOARD_LINE_SIZE = 64;
+extern char board_line[BOARD_LINE_SIZE]; // the summary's line on a board round; empty without a board
 
 // ---------------------------------------------------------------- shared helpers
 // Distance in whole world pixels, truncated; callers pass truncated positions.

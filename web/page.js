@@ -222,11 +222,28 @@
     }
   }, (e) => load_failed(e.message));
 
+  // A score board to play every round on: ?board=URL, or the board serving this
+  // page at /play/. Each round's answer is shown beside the canvas.
+  const board = new URLSearchParams(location.search).get("board") ||
+    (location.pathname.startsWith("/play/") ? location.origin : null);
+  let board_answer = null;
+  if (board) {
+    board_answer = document.createElement("p");
+    board_answer.id = "board-answer";
+    board_answer.setAttribute("role", "status");
+    board_answer.textContent = "Playing on the board at " + board;
+    document.body.appendChild(board_answer);
+  }
+
   window.Module = {
     canvas: canvas,
+    arguments: board ? ["--board", board] : [],
     // Standard output carries one line per scoring hit; the log goes to the console's warnings.
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => {
+      console.warn(text);
+      if (board_answer && text.startsWith("vextorm: board: ")) board_answer.textContent = text.slice(16);
+    },
     // The bar follows the data's download, three quarters of the whole.
     setStatus: (text) => {
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);

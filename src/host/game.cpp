@@ -201,6 +201,7 @@ void game_cycle()
     begin_cycle();
     post_top_score();
     init_game_variables();
+    board_round_reset();
     round_begins();
     round_phases();
     round_ends();

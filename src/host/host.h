@@ -47,6 +47,12 @@ int verify_replay_file(const char *path);  // loaded and verified: one of the st
 // How the desktop's keep tells a replay of this game from any other file in replays/.
 const ReplayJudge &replay_judge();
 
+// board_round.cpp: rounds on a score board, when one is named; nothing otherwise.
+void board_round_reset();   // between init_game_variables and round_begins: the ticket, or a local round
+void board_frame();         // the end of each live frame: answers, marks, the next ticket at the round's end
+void board_round_kept(const unsigned char *bytes, long size);  // a whole round's replay, kept
+void board_round_over();    // after the round end, or the round dropped: between frames
+
 // drift_math.cpp: sin and cos for the title drift, the same bits on every build
 // (libm's are not); for 0 <= x < 8, within one unit in the last place.
 double drift_sin(double x);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "host/host.h"
+#include "platform/board.h"
 #include "platform/sys.h"
 
 int main(int argc, char **argv)
@@ -23,6 +24,8 @@ int main(int argc, char **argv)
         }
         vid_request.hold = true;
     }
+    // The first ticket and the connection it opens are on their way while the assets load.
+    if (play.board != nullptr) board_start(play.board, play.board_name[0] != '\0' ? play.board_name : nullptr);
     if (!open_devices()) return 1;
     load_assets();
     std::atexit(cleanup);

@@ -83,6 +83,7 @@ void keep_recording(bool whole)
     } else if (replay_record_full()) {
         std::fputs("vextorm: this round ran longer than a replay holds; it has none\n", stderr);
     }
+    if (whole) board_round_kept(size > 0 ? bytes : nullptr, size);
 }
 
 void viewer_step()
@@ -160,9 +161,11 @@ void round_ends()
 {
     if (stopped) {
         replay_record_drop();
+        board_round_over();
         return;
     }
     keep_recording(true);
+    board_round_over();
 }
 
 void after_frame()
@@ -171,6 +174,7 @@ void after_frame()
         InputFrame next;
         input_sample(&next);
         replay_record_frame_done(next);
+        board_frame();
         if ((replay_cut_asked() || cut_asked) && replay_recording()) keep_recording(false);
         cut_asked = false;
         // A replay the page offered starts from a title: the live one gives way to it.

@@ -1,6 +1,7 @@
-// The command line: --window WxH, --fullscreen, --replay FILE, --verify FILE, --help
-// and --version.
+// The command line: --window WxH, --fullscreen, --replay FILE, --verify FILE,
+// --board URL (or $VEXTORM_BOARD), --board-name ABC, --help and --version.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/sys.h"
@@ -20,6 +21,7 @@ constexpr int min_width = 320, min_height = 240, max_side = 16384;
 
 const char usage[] =
     "Usage: vextorm [--window WxH] [--fullscreen] [--replay FILE]\n"
+    "       vextorm [--window WxH] [--fullscreen] --board URL [--board-name ABC]\n"
     "       vextorm --verify FILE\n"
     "       vextorm --help | --version\n"
     "\n"
@@ -34,6 +36,11 @@ const char usage[] =
     "  --verify FILE  play a replay again without a window and say whether it\n"
     "                 holds: status 0 a round does, 1 it does not, 2 not a replay\n"
     "                 a player could make, 3 a stretch holds, 4 verdict unwritten\n"
+    "  --board URL    play every round on the score board at URL (http:// or\n"
+    "                 https://; also $VEXTORM_BOARD): it gets a random token,\n"
+    "                 the name, each round's replay and its progress, no more\n"
+    "  --board-name ABC  the three letters or digits the board shows for you\n"
+    "                 (otherwise the last initials entered)\n"
     "  --help         print this help and exit\n"
     "  --version      print the version and exit\n";
 
@@ -68,6 +75,32 @@ int printed()
     if (std::fflush(stdout) == 0 && !std::ferror(stdout) && !stdout_was_closed()) return 0;
     std::fputs("vextorm: cannot write to standard output\n", stderr);
     return 1;
+}
+
+// A board's address: http:// or https://, a host, printable and short.
+bool board_url(const char *url)
+{
+    const size_t n = std::strlen(url);
+    if (n > 300 || (std::strncmp(url, "http://", 7) != 0 && std::strncmp(url, "https://", 8) != 0)) return false;
+    const char *host = url + (url[4] == 's' ? 8 : 7);
+    if (*host == '\0' || *host == '/') return false;
+    for (const char *p = url; *p; p++)
+        if (*p <= ' ' || *p > '~') return false;
+    return true;
+}
+
+// Three of A-Z, 0-9 or space; lower-case letters are taken as upper case.
+bool board_name(const char *text, char (&out)[4])
+{
+    if (std::strlen(text) != 3) return false;
+    for (int i = 0; i < 3; i++) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ')) return false;
+        out[i] = c;
+    }
+    out[3] = '\0';
+    return true;
 }
 
 // One line saying what was wrong, then the usage; the status for a bad command line.
@@ -115,6 +148,17 @@ int parse_options(int argc, const char *const *argv, VidRequest *request, PlayRe
             file = argv[++i];
             continue;
         }
+        if (play != nullptr && (std::strcmp(a, "--board") == 0 || std::strcmp(a, "--board-name") == 0)) {
+            if (i + 1 >= argc) return refuse("%s needs a value", a);
+            const char *v = argv[++i];
+            if (a[7] == '\0') {
+                if (!board_url(v)) return refuse("'%s' is no board's address (http://HOST[:PORT] or https://...)", v);
+                p.board = v;
+            } else if (!board_name(v, p.board_name)) {
+                return refuse("'%s' is not three of A-Z, 0-9 or space", v);
+            }
+            continue;
+        }
         const char *size = nullptr;
         if (std::strcmp(a, "--window") == 0) {
             if (i + 1 >= argc) return refuse("%s needs a size, such as --window 1024x768", a);
@@ -128,8 +172,21 @@ int parse_options(int argc, const char *const *argv, VidRequest *request, PlayRe
             return refuse("'%s' is not a window size from 320x240 to 16384x16384", size);
         window_asked = true;
     }
-    if (p.verify != nullptr && (p.watch != nullptr || window_asked))
+    if (p.verify != nullptr && (p.watch != nullptr || window_asked || p.board != nullptr))
         return refuse("%s: --verify opens no window and takes no other option", p.verify);
+    if (p.watch != nullptr && p.board != nullptr) return refuse("%s: a replay watched plays on no board", p.watch);
+    if (p.board_name[0] != '\0' && p.board == nullptr && play != nullptr) {
+        const char *env = std::getenv("VEXTORM_BOARD");
+        if (env == nullptr || env[0] == '\0') return refuse("%s", "--board-name needs a board (--board URL)");
+    }
+    // The environment's board, for the rounds played when no other was named.
+    if (play != nullptr && p.board == nullptr && p.watch == nullptr && p.verify == nullptr) {
+        const char *env = std::getenv("VEXTORM_BOARD");
+        if (env != nullptr && env[0] != '\0') {
+            if (!board_url(env)) return refuse("VEXTORM_BOARD='%s' is no board's address", env);
+            p.board = env;
+        }
+    }
     *request = r;
     if (play != nullptr) *play = p;
     return -1;

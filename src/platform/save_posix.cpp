@@ -99,7 +99,7 @@ void sync_directory(const char *file)
 
 }  // namespace
 
-bool save_file(const char *path, const unsigned char *bytes, int count, bool sync, bool *no_new_file)
+bool save_file(const char *path, const unsigned char *bytes, int count, bool sync, bool *no_new_file, bool private_file)
 {
     if (no_new_file != nullptr) *no_new_file = false;
     if (path == nullptr || count < 0) return false;
@@ -116,7 +116,8 @@ bool save_file(const char *path, const unsigned char *bytes, int count, bool syn
         return false;
     }
     // A private file stays private.
-    if (exists) fchmod(fd, old.st_mode & 0777);
+    if (private_file) fchmod(fd, 0600);
+    else if (exists) fchmod(fd, old.st_mode & 0777);
     step(SaveStep::write);
     bool ok = write_all_at(fd, bytes, count);
     step(SaveStep::sync);

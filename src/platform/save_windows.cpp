@@ -83,7 +83,8 @@ bool write_all(HANDLE h, const unsigned char *bytes, int count)
 
 }  // namespace
 
-bool save_file(const char *path, const unsigned char *bytes, int count, bool sync, bool *no_new_file)
+// No POSIX mode here: a private file takes its folder's access list, as the record does.
+bool save_file(const char *path, const unsigned char *bytes, int count, bool sync, bool *no_new_file, bool)
 {
     if (no_new_file != nullptr) *no_new_file = false;
     static wchar_t target[win_path_max];

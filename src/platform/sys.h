@@ -29,8 +29,10 @@ void record_saved();
 // over path; a file replaced keeps its permissions. Whatever else is at path (a link, a directory,
 // a FIFO) is never replaced. True when the bytes are in place; when the directory
 // takes no new file at all, false with *no_new_file set. A failure leaves errno
-// (GetLastError on Windows) saying why.
-bool save_file(const char *path, const unsigned char *bytes, int count, bool sync, bool *no_new_file = nullptr);
+// (GetLastError on Windows) saying why. A private file (the board's token) is
+// the player's alone, mode 0600, from before its first byte.
+bool save_file(const char *path, const unsigned char *bytes, int count, bool sync, bool *no_new_file = nullptr,
+               bool private_file = false);
 
 // The steps of a save, in order; when set, the hook is called before each, and
 // with done once the file is in place (tests order two saves by it).
@@ -144,6 +146,8 @@ bool vid_shows_nothing();
 struct PlayRequest {
     const char *watch = nullptr;   // --replay FILE
     const char *verify = nullptr;  // --verify FILE
+    const char *board = nullptr;   // --board URL, or $VEXTORM_BOARD: every round played on that board
+    char board_name[4] = "";       // --board-name ABC, upper case; "" when not given
 };
 
 // Reads the command line into *request (and *play, when given). Returns -1 to go

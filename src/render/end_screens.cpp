@@ -81,6 +81,11 @@ void draw_summary()
     draw_kill_line("THUG KILLS: %04d", kills_thug, kills_x, 540);
     draw_kill_line("HVT  KILLS: %04d", kills_hvt, kills_x, 580);
 
+    if (board_line[0] != '\0') {
+        snprintf(custom_text, sizeof custom_text, "%s", board_line);
+        draw_centred(624, text_size(1), LIGHTGRAY);
+    }
+
     if (score > high_score) {
         snprintf(custom_text, sizeof custom_text, "NEW HIGH SCORE! PRESS [SPACE] TO SAVE");
         draw_centred(700, text_size(1), SKYBLUE);

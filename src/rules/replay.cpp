@@ -231,6 +231,14 @@ long replay_record_finish(bool whole, const unsigned char **bytes)
 void replay_record_drop() { recording = false; }
 bool replay_recording() { return recording; }
 bool replay_record_full() { return writer.full; }
+long replay_record_frames() { return recording ? frames_run : 0; }
+
+bool replay_record_last_checkpoint(ReplayCheckpoint *c)
+{
+    if (!recording || writer.checkpoint_count == 0) return false;
+    *c = writer.checkpoints[writer.checkpoint_count - 1];
+    return true;
+}
 
 // ---------------------------------------------------------------- playing back
 

@@ -44,6 +44,8 @@ long replay_record_finish(bool whole, const unsigned char **bytes);  // the file
 void replay_record_drop();
 bool replay_recording();
 bool replay_record_full();                         // the round outgrew the recording
+long replay_record_frames();                       // frames recorded since the reset
+bool replay_record_last_checkpoint(ReplayCheckpoint *c);  // the latest checkpoint written; false before any
 bool replay_load(const unsigned char *bytes, long size, char *why, int why_size);
 const ReplayReader &replay_loaded();
 void replay_play_begin();                          // after the round reset: its state, its first frame's input

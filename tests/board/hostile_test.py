@@ -5,7 +5,10 @@ names and parameters, path tricks in /v1/replays/ and /play/, and, when the test
 is root (a mount namespace of its own), a full disk and a read-only database:
 clear errors, nothing lost.
 
-    hostile_test.py BUILD_DIR ROUNDS_DIR
+    hostile_test.py BUILD_DIR ROUNDS_DIR [--postgres]
+
+With --postgres the requests go to a board on a real PostgreSQL; the disk's cases
+are SQLite's own.
 """
 import http.client
 import os
@@ -35,6 +38,7 @@ def rss_kib(pid):
 
 def main():
     build, rounds_dir = sys.argv[1], sys.argv[2]
+    postgres = "--postgres" in sys.argv[3:]
     rounds = load_rounds(rounds_dir)
     by_seed = {s: rounds["seed-%d" % s] for s in SEEDS}
     tmp = tempfile.mkdtemp(prefix="vxh-")
@@ -50,7 +54,13 @@ def main():
             f.write("outside")
         os.symlink(os.path.join(tmp, "outside.txt"), os.path.join(web, "link.js"))
         clock = Clock(tmp)
-        board = Board(build, ["--data", os.path.join(tmp, "data")], clock=clock, seeds=SEEDS, name="hostile",
+        if postgres:
+            from pg import Postgres
+            pg = Postgres()
+            where = ["--db", pg.url]
+        else:
+            where = ["--data", os.path.join(tmp, "data")]
+        board = Board(build, where, clock=clock, seeds=SEEDS, name="hostile",
                       extra=["--web", web, "--requests-per-second", "0"])
         try:
             requests(board, clock, by_seed, tmp)
@@ -59,16 +69,33 @@ def main():
             raise
         finally:
             board.stop()
-        idle(build, tmp)
-        bodies(build, tmp)
-        tls(build, tmp)
-        if os.geteuid() == 0:
-            full_disk(build, tmp, clock, by_seed)
-        else:
-            log("not root: the full disk and the read-only database need a mount namespace, left out")
+            if postgres:
+                pg.close()
+        if not postgres:
+            idle(build, tmp)
+            bodies(build, tmp)
+            tls(build, tmp)
+            if os.geteuid() == 0:
+                full_disk(build, tmp, clock, by_seed)
+            else:
+                log("not root: the full disk and the read-only database need a mount namespace, left out")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     log("hostile input holds")
+
+
+def serves_again(board, seconds=10):
+    """The board answers again soon after a storm of connections from this address
+    (libmicrohttpd counts a closed one against the address until it has cleaned it up)."""
+    end = time.monotonic() + seconds
+    while True:
+        try:
+            if board.request("GET", "/v1/health", timeout=5).status == 200:
+                return
+        except OSError:
+            pass
+        check(time.monotonic() < end, "the board does not answer again")
+        time.sleep(0.05)
 
 
 def requests(board, clock, by_seed, tmp):
@@ -96,6 +123,7 @@ def requests(board, clock, by_seed, tmp):
         th.join()
     after = rss_kib(board.proc.pid)
     check(after - before < 32 * 1024, "memory after huge headers: %d KiB, then %d KiB" % (before, after))
+    serves_again(board)
 
     # ---- malformed JSON
     tok = token()
@@ -148,6 +176,7 @@ def requests(board, clock, by_seed, tmp):
     check(made == 40 and set(range(32, 40)) <= set(closed), "connections past 32 from one address: %r closed" % closed)
     for s in slow:
         s.close()
+    serves_again(board)
 
     # ---- SQL and HTML in names and parameters; path tricks
     before = board.request("GET", "/v1/board").json

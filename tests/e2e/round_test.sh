@@ -6,7 +6,9 @@
 # And the round's replay beside the record, which the desktop's --verify holds to
 # the score user.dat got and to every score line the round printed, and which
 # tampered copies of fail where the tampering is: for the Windows round, the proof
-# that a replay made there verifies on Linux.
+# that a replay made there verifies on Linux. With VEXTORM_E2E_BOARD=1 (the
+# desktop's round) the round plays on a real vextorm-board started here on port 0
+# with SQLite, and must end verified there with the score the round stored.
 . "$(dirname "$0")/lib.sh"
 
 e2e_start_display
@@ -14,7 +16,26 @@ e2e_make_workdir
 record=${VEXTORM_E2E_RECORD:-$E2E_WORK/user.dat}
 # Only three bytes: the missing score bytes read as -1 each, so any score beats it.
 printf 'QQQ' >"$record"
-e2e_start_game
+board_url=
+if [ "${VEXTORM_E2E_BOARD:-}" = 1 ]; then
+    : "${VEXTORM_BUILD_DIR:?set VEXTORM_BUILD_DIR to the desktop build directory}"
+    mkdir -p "$E2E_TMP/board"
+    "$VEXTORM_BUILD_DIR/game/vextorm-board" --listen 127.0.0.1:0 --data "$E2E_TMP/board" \
+        >"$E2E_TMP/board.out" 2>"$E2E_TMP/board.err" &
+    board_pid=$!
+    trap '[ -n "${board_pid:-}" ] && kill "$board_pid" 2>/dev/null; e2e_cleanup' EXIT
+    for _ in $(seq 100); do
+        board_url=$(head -n1 "$E2E_TMP/board.out" 2>/dev/null)
+        [ -n "$board_url" ] && break
+        sleep 0.1
+    done
+    [[ $board_url == http://127.0.0.1:* ]] || e2e_fail "the board did not start: $(cat "$E2E_TMP/board.err")"
+    board_url=${board_url%/}
+    e2e_log "board at $board_url"
+    e2e_start_game -- --board "$board_url"
+else
+    e2e_start_game
+fi
 sleep 2
 e2e_enter_play
 started=$(date +%s)
@@ -98,6 +119,26 @@ while read -r copy frame; do
         e2e_fail "$copy: expected status 1 and a mismatch at frame $frame"
 done < <(grep '\.vxr [0-9]*$' "$E2E_TMP/tampered.txt")
 
+# On a board: the game's own answer for the round, and the board's list, give the
+# score stored, under the initials entered.
+if [ -n "$board_url" ]; then
+    for _ in $(seq 120); do
+        grep -q "^vextorm: board: the round is verified, score $stored: #" "$E2E_ERR" && break
+        grep -q "^vextorm: board: .*refused" "$E2E_ERR" && break
+        sleep 1
+    done
+    grep -q "^vextorm: board: the round is verified, score $stored: #1 of 1$" "$E2E_ERR" ||
+        e2e_fail "the board did not verify the round's score $stored: $(grep 'board' "$E2E_ERR"; tail -n5 "$E2E_TMP/board.err")"
+    python3 - "$board_url" "$stored" <<'EOF' || e2e_fail "the board's list does not hold the round"
+import json, sys, urllib.request
+board = json.load(urllib.request.urlopen(sys.argv[1] + "/v1/board?period=all&limit=10", timeout=10))
+print("board: %s" % board, file=sys.stderr)
+entries = board["entries"]
+sys.exit(0 if len(entries) == 1 and entries[0]["score"] == int(sys.argv[2]) and entries[0]["name"] == "ABC" else 1)
+EOF
+    e2e_log "the board verified the round: score $stored, ABC"
+fi
+
 # The next title's ticker shows the record in orange.
 sleep 1
 e2e_shot "$E2E_TMP/next_title.png"
@@ -105,10 +146,12 @@ orange=$(e2e_colour_share "$E2E_TMP/next_title.png" 0 905 1280 50 255 161 0 15%)
 e2e_check "$orange > 0.01" || e2e_fail "no orange ticker text on the next title ($orange)"
 
 e2e_quit_expect_zero
+if [ -n "$board_url" ]; then kill "$board_pid"; wait "$board_pid" 2>/dev/null; board_pid=; fi
 kept='gfx|sfx'
 [ "$record" != "$E2E_WORK/user.dat" ] || kept="$kept|user.dat|replays"
+[ -z "$board_url" ] || kept="$kept|board-token"
 left=$(ls -A "$E2E_WORK" | grep -vxE "$kept" || true)
 [ -z "$left" ] || e2e_fail "the game left files where it was started: $left"
 missing=$(grep -E '^vextorm: .*[gs]fx' "$E2E_ERR" || true)
 [ -z "$missing" ] || e2e_fail "pictures or sounds went missing: $missing"
-echo "round: summary, initials ABC and score $stored saved, its replay verified and its tampered copies refused, next title shows the ticker"
+echo "round: summary, initials ABC and score $stored saved, its replay verified and its tampered copies refused, next title shows the ticker${board_url:+, verified on the board}"

@@ -114,7 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"verify_empty_file", {"--verify", ""}, "--verify needs a replay file"},
                       Refused{"replay_twice", {"--replay", "a.vxr", "--replay", "b.vxr"}, "--replay given twice"},
                       Refused{"verify_and_watch", {"--verify", "a.vxr", "--replay", "a.vxr"}, "--verify opens no window"},
-                      Refused{"verify_in_a_window", {"--fullscreen", "--verify", "a.vxr"}, "--verify opens no window"}),
+                      Refused{"verify_in_a_window", {"--fullscreen", "--verify", "a.vxr"}, "--verify opens no window"},
+                      Refused{"board_no_url", {"--board"}, "--board needs a value"},
+                      Refused{"board_not_http", {"--board", "ftp://board"}, "is no board's address"},
+                      Refused{"board_no_host", {"--board", "http:///v1"}, "is no board's address"},
+                      Refused{"board_space", {"--board", "http://a b"}, "is no board's address"},
+                      Refused{"board_name_long", {"--board", "http://b", "--board-name", "ABCD"}, "not three of"},
+                      Refused{"board_name_sign", {"--board", "http://b", "--board-name", "A-B"}, "not three of"},
+                      Refused{"board_name_alone", {"--board-name", "ABC"}, "--board-name needs a board"},
+                      Refused{"board_verify", {"--board", "http://b", "--verify", "a.vxr"}, "--verify opens no window"},
+                      Refused{"board_watch", {"--board", "http://b", "--replay", "a.vxr"}, "plays on no board"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Options, HelpAndVersionPrintToStdoutAndExitZero)
