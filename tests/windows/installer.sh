@@ -38,7 +38,7 @@ exists() { [ -e "$(wine_unix_path "$1")" ]; }
 check_shortcut() { # lnk dir
     exists "$1" || fail "no shortcut $1"
     local target
-    target=$(wine_probe link "$1" | head -n1)
+    target=$(wine_link_target "$1") || fail "$1 cannot be read"
     [ "$target" = "$2\\vextorm.exe" ] || fail "$1 points at '$target', not $2\\vextorm.exe"
     exists "$target" || fail "$1 points at $target, which is not there"
 }

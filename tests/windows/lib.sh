@@ -67,3 +67,15 @@ wine_reg_value() { # key name
 
 # The Unix path of a Windows one in the prefix.
 wine_unix_path() { readlink -m "$(winepath -u "$1" 2>/dev/null | tr -d '\r')"; }
+
+# A shortcut's target as Windows reads it (probe link). Tried three times: once,
+# on a loaded machine, wine's shell answered nothing for a shortcut in place.
+wine_link_target() { # lnk
+    local out try
+    for try in 1 2 3; do
+        out=$(wine_probe link "$1") && [ -n "$out" ] && { head -n1 <<<"$out"; return 0; }
+        echo "probe link $1: status $?, '$out' (try $try)" >&2
+        sleep 1
+    done
+    return 1
+}

@@ -15,7 +15,7 @@ roaming=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming | head -n1)
 menu="$roaming/Microsoft/Windows/Start Menu/Programs/Vextorm.lnk"
 [ -f "$menu" ] || fail "no Start-menu entry"
 # The shortcut's own target, as Windows reads it, is what the round starts.
-target=$(wine_probe link "$(winepath -w "$menu" | tr -d '\r')" | head -n1) || fail "the shortcut cannot be read"
+target=$(wine_link_target "$(winepath -w "$menu" | tr -d '\r')") || fail "the shortcut cannot be read"
 exe=$(wine_unix_path "$target")
 [ -f "$exe" ] && [ "$(basename "$exe")" = vextorm.exe ] || fail "the Start-menu entry points at $target, which is no game"
 game_dir=$(dirname "$exe")
