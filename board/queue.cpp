@@ -81,9 +81,12 @@ void Workers::verify(Storage &storage, const Job &job, const std::string &owner)
     }
     std::string err = run.err.substr(0, run.err.find('\n'));
     const std::string out = run.out.substr(0, 200);
-    if (run.exited && (run.exit_status == 0 || run.exit_status == 1 || run.exit_status == 2)) {
+    // The verifier's statuses (vextorm-verify(6)): 0 a whole round held, 1 the game
+    // did something else, 2 no replay a player could make, 3 a stretch that held,
+    // no round; 4, a verdict it could not write, is no verdict at all.
+    if (run.exited && run.exit_status >= 0 && run.exit_status <= 3) {
         const std::string expected = verdict_line(job);
-        std::string state = "refused", reason = run.exit_status == 2 ? "damaged" : "mismatch";
+        std::string state = "refused", reason = run.exit_status >= 2 ? "damaged" : "mismatch";
         if (run.exit_status == 0 && run.out == expected) state = "verified", reason.clear();
         const std::string detail = run.exit_status == 2 ? "verifier: " + err
                                    : state == "verified" ? "" : "verifier (status " + std::to_string(run.exit_status) +

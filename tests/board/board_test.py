@@ -351,6 +351,7 @@ def limits(build, tmp, clock, by_seed, pg):
         finally:
             board.stop()
     sandbox(build, tmp, clock, by_seed, place)
+    killed(build, clock, by_seed, place)
     board = Board(build, place("stop"), clock=clock, seeds=SEEDS, name="stop",
                   extra=["--test-verifier", os.path.join(tmp, "hang.sh"), "--verify-seconds", "60"])
     try:
@@ -378,7 +379,10 @@ def sandbox(build, tmp, clock, by_seed, place):
     """The verifier's sandbox as the verifier sees it, and a verifier whose verdict
     lies (status 0, a line that is not the claims') refused as mismatch."""
     kinds = [("probe", PROBE, "mismatch", ()),
-             ("liar", "#!/bin/sh\necho 'verified: score 1, kills 0 0 0 0, 1 frames'\n", "mismatch", ())]
+             ("liar", "#!/bin/sh\necho 'verified: score 1, kills 0 0 0 0, 1 frames'\n", "mismatch", ()),
+             # A stretch is no round; a verdict not written is none, tried again, then given up.
+             ("stretch", "#!/bin/sh\necho 'verified: a stretch cut short'\nexit 3\n", "damaged", ()),
+             ("unwritten", "#!/bin/sh\nexit 4\n", "limit", ())]
     if os.geteuid() == 0:
         # A board that is not root, as under systemd's DynamicUser: a user namespace for no network.
         kinds.append(("probe-nobody", PROBE, "mismatch", ("runuser", "-u", "nobody", "--")))
@@ -415,6 +419,39 @@ def sandbox(build, tmp, clock, by_seed, place):
         check(found["as"] == str(64 * 1024) and found["cpu"] == "10" and found["files"] == "16", "limits: %s" % line)
         check(found["stdin"] == "/dev/null", "stdin: %s" % line)
         check(found["file"] == "%s:400" % found["uid"], "its private copy: %s" % line)
+
+
+def killed(build, clock, by_seed, place):
+    """A board killed with SIGKILL in the middle of a verification loses nothing: its
+    lease expires and the board started again verifies the round, once."""
+    args = ["--verify-seconds", "2", "--lease-seconds", "3"]
+    board = Board(build, place("killed"), clock=clock, seeds=SEEDS, name="killed", extra=args)
+    try:
+        tok = token()
+        t, put = play(board, clock, tok, by_seed, marks=False)
+        check(put.status == 202, "queued: %r" % put)
+        end = time.monotonic() + 20
+        while not children(board.proc.pid):
+            check(time.monotonic() < end, "no verification started")
+            time.sleep(0.005)
+        board.proc.send_signal(signal.SIGKILL)
+        board.proc.wait()
+    finally:
+        board.stop()
+    again = Board(build, place("killed"), clock=clock, seeds=SEEDS, name="killed-again", extra=args)
+    try:
+        got = again.settle(tok, put.json["submission"])
+        check(got["state"] == "verified", "after the kill: %r" % got)
+        check(again.stderr().count("submission %s verified" % put.json["submission"]) == 1, "verified once")
+    finally:
+        again.stop()
+
+
+def children(pid):
+    try:
+        return any(open("/proc/%d/task/%s/children" % (pid, t)).read().strip() for t in os.listdir("/proc/%d/task" % pid))
+    except OSError:
+        return False
 
 
 def stopping(board, clock, by_seed):

@@ -234,8 +234,8 @@ class Run:
         self.stderr = r.stderr
         self.lines = [l[5:] for l in r.stderr.splitlines() if l.startswith("line ")]
         stats = [l for l in r.stderr.splitlines() if l.startswith("frames ")]
-        f = stats[-1].split() if stats else ["frames", "0", "rounds", "0", "longest_us", "0"]
-        self.rounds, self.longest = int(f[3]), int(f[5])
+        f = stats[-1].split() if stats else ["frames", "0", "rounds", "0", "longest_us", "0", "mean_ns", "0"]
+        self.rounds, self.longest, self.mean = int(f[3]), int(f[5]), int(f[7])
 
     def replays(self):
         d = os.path.join(self.dir, "replays")
@@ -261,10 +261,13 @@ def verifies(data, tmp):
 
 
 def frames_as_without(run, base):
-    # A frame that waited on the network would take the deadline's seconds; the
-    # double's frames take tens of microseconds, so only noise is allowed for.
-    check(run.longest <= max(4 * base.longest, base.longest + 50000),
+    # A frame that waited on the network would take a deadline's seconds (or a
+    # connection's, or the 10 s of a late board); the double's frames take tens of
+    # microseconds, so what is allowed is the noise of a loaded two-core machine.
+    check(run.longest <= max(4 * base.longest, base.longest + 250000),
           "the longest frame took %d us on the board, %d without" % (run.longest, base.longest))
+    # And a short wait in many frames shows in the mean.
+    check(run.mean <= 3 * base.mean + 50000, "the mean frame took %d ns on the board, %d without" % (run.mean, base.mean))
 
 
 def as_without(run, base):
@@ -357,6 +360,22 @@ def row_https(tmp, base):
 def board_tickets_sent_last(b):
     puts = b.of("PUT", "/replay")
     return [puts[-1][1].split("/")[3]] if puts else []
+
+
+def row_name(tmp, base):
+    # A record no round beats: no initials are entered, so the name given stays,
+    # and its space goes over HTTP as '_'.
+    work = os.path.join(tmp, "n")
+    os.makedirs(work)
+    with open(os.path.join(work, "user.dat"), "wb") as f:
+        f.write(b"ZZZ" + struct.pack(">I", 99999999))
+    b = Board()
+    run = Run(work, url=b.url, name="A B", fresh=False)
+    puts = b.of("PUT", "/replay")
+    check(len(puts) >= 2 and all(p[2].get("X-Vextorm-Name") == "A_B" for p in puts),
+          "the names sent: %s" % [p[2].get("X-Vextorm-Name") for p in puts])
+    check(open(os.path.join(work, "board-token")).read()[33:] == "A B\n", "the token's file keeps another name")
+    frames_as_without(run, base)
 
 
 def row_down_at_start(tmp, base):
@@ -485,6 +504,7 @@ def token_row(kind):
 ROWS = {
     "good": row_good,
     "https": row_https,
+    "name": row_name,
     "down_at_start": row_down_at_start,
     "down_mid_round": row_down_mid_round,
     "down_at_upload": row_down_at_upload,
