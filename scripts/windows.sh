@@ -18,5 +18,6 @@ cmake -S windows -B build/windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/windows-too
     -DVEXTORM_NATIVE_BUILD="$PWD/build" >/dev/null
 cmake --build build/windows -j"$(nproc)"
 (cd build/windows && cpack >/dev/null)
-echo "windows: $PWD/build/windows/vextorm-1.0.0-win64.zip"
-echo "windows: $PWD/build/windows/vextorm-1.0.0-win64.exe"
+version=$(sed -n 's/^set(VEXTORM_VERSION \([^)]*\))$/\1/p' cmake/version.cmake)
+echo "windows: $PWD/build/windows/vextorm-$version-win64.zip"
+echo "windows: $PWD/build/windows/vextorm-$version-win64.exe"

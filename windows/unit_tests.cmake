@@ -13,7 +13,7 @@ target_compile_options(gtest PUBLIC -include "${CMAKE_CURRENT_SOURCE_DIR}/gtest_
 
 set(_tests "${VEXTORM_ROOT}/tests")
 set(_tested ${VEXTORM_WINDOWS_SOURCES})
-list(FILTER _tested EXCLUDE REGEX "/sys_windows\\.cpp$")
+list(FILTER _tested EXCLUDE REGEX "/sys_wingame\\.cpp$")
 add_library(vextorm_game_tested STATIC ${_tested} "${_tests}/double/sys_relative_windows.cpp")
 target_include_directories(vextorm_game_tested PUBLIC "${VEXTORM_ROOT}/src" "${RAYLIB_WINDOWS_SOURCE}/src")
 target_include_directories(vextorm_game_tested PRIVATE "${RAYLIB_WINDOWS_GLFW_INCLUDE}")

@@ -14,11 +14,15 @@ int main(int argc, char **argv)
 {
     // Before the replay is opened: a closed stdout is then known, not a file's descriptor.
     guard_standard_streams();
+    // The version a replay must name to verify here.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+        return std::printf("vextorm-verify %s\n", game_version()) > 0 && std::fflush(stdout) == 0 ? 0 : 1;
     const char *file = nullptr;
     if (argc == 2 && argv[1][0] != '-') file = argv[1];
     if (argc == 3 && std::strcmp(argv[1], "--verify") == 0) file = argv[2];
     if (file == nullptr || file[0] == '\0') {
-        std::fputs("usage: vextorm-verify FILE   (or vextorm --verify FILE)\n", stderr);
+        std::fputs("usage: vextorm-verify FILE   (or vextorm --verify FILE)\n"
+                   "       vextorm-verify --version\n", stderr);
         return 2;
     }
     return verify_replay_file(file);

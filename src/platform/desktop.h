@@ -21,7 +21,7 @@ WindowSize asked_window_size(int width, int height, int monitor_width, int monit
 // (nullptr when unset), which always stands; cores is what usable_cores() says.
 const char *software_gl_threads(const char *set, int cores);
 
-// ---------------------------------------------------------------- sys_linux.cpp, sys_windows.cpp
+// ---------------------------------------------------------------- sys_linux.cpp, process_windows.cpp
 // The cores this process may run on (its affinity, so `taskset` counts); 0 when unknown.
 int usable_cores();
 // Sets an environment variable of this process, for the libraries it loads later.

@@ -1,5 +1,5 @@
 // What the desktops' replays/ directories share, whatever lists their files: the
-// name a replay gets and which of them stay (replays_linux.cpp, replays_windows.cpp).
+// name a replay gets and which of them stay (replays_linux.cpp, replays_wingame.cpp).
 #pragma once
 
 constexpr int replay_name_size = 64;

@@ -1,7 +1,7 @@
 // The platform layer: what differs between Linux, Windows and the browser, and
 // between a game run from its build tree and one installed. The rest of the game
 // calls only these. Each build takes the files of its own platform
-// (cmake/platforms.cmake): sys_linux.cpp natively, sys_windows.cpp with mingw-w64,
+// (cmake/platforms.cmake): sys_linux.cpp natively, sys_wingame.cpp with mingw-w64,
 // sys_web.cpp with emscripten.
 #pragma once
 

@@ -1,20 +1,44 @@
 #!/usr/bin/env bash
 # The wine round: the game as a Windows player gets it, installed silently by the
-# NSIS installer into the prefix and started from an empty directory. A whole
+# NSIS installer into the prefix (for the player alone, the silent default) and
+# started as its Start-menu shortcut starts it, from an empty directory. A whole
 # round, the initials, and the record read back from AppData\Roaming\Vextorm;
 # nothing is written where it was started, and no picture or sound is missing.
+# The round's replay then verifies on Windows as on Linux.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-installer="$VEXTORM_WINDOWS_BUILD/vextorm-1.0.0-win64.exe"
-[ -f "$installer" ] || { echo "FAIL: no $installer (bash scripts/windows.sh --build)" >&2; exit 1; }
-wine "$installer" /S >"$WINE_LOG/install.log" 2>&1
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[ -f "$WINE_INSTALLER" ] || fail "no $WINE_INSTALLER (bash scripts/windows.sh)"
+wine "$WINE_INSTALLER" /S >"$WINE_LOG/install.log" 2>&1
 wineserver -w >>"$WINE_LOG/install.log" 2>&1
-game_dir="$WINEPREFIX/drive_c/Program Files/Vextorm"
-[ -f "$game_dir/vextorm.exe" ] && [ -f "$game_dir/Uninstall.exe" ] || { echo "FAIL: the installer put no game in $game_dir" >&2; exit 1; }
-[ ! -e "$game_dir/portable.txt" ] || { echo "FAIL: the installed game is marked portable" >&2; exit 1; }
-ls "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vextorm/Vextorm.lnk" >/dev/null ||
-    { echo "FAIL: no Start-menu entry" >&2; exit 1; }
-record="$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming | head -n1)/Vextorm/user.dat"
+roaming=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming | head -n1)
+menu="$roaming/Microsoft/Windows/Start Menu/Programs/Vextorm.lnk"
+[ -f "$menu" ] || fail "no Start-menu entry"
+# The shortcut's own target, as Windows reads it, is what the round starts.
+target=$(wine_link_target "$(winepath -w "$menu" | tr -d '\r')") || fail "the shortcut cannot be read"
+exe=$(wine_unix_path "$target")
+[ -f "$exe" ] && [ "$(basename "$exe")" = vextorm.exe ] || fail "the Start-menu entry points at $target, which is no game"
+game_dir=$(dirname "$exe")
+[ "$game_dir" -ef "$roaming/../Local/Programs/Vextorm" ] || fail "the silent install is not the player's own: $target"
+[ -f "$game_dir/Uninstall.exe" ] || fail "the installer put no uninstaller beside the game in $game_dir"
+[ ! -e "$game_dir/portable.txt" ] || fail "the installed game is marked portable"
+record="$roaming/Vextorm/user.dat"
+rm -rf "$roaming/Vextorm"
 mkdir -p "$(dirname "$record")"
+# The wine that read the shortcut had no display: its server and desktop must be
+# gone before the game's wine starts with one.
+wine_end_server
 VEXTORM_GAME_DIR="$game_dir" VEXTORM_GAME_BIN="$here/wine_game.sh" VEXTORM_E2E_RECORD="$record" \
-    VEXTORM_E2E_EMPTY_WORKDIR=1 bash "$here/../e2e/round_test.sh"
+    VEXTORM_E2E_EMPTY_WORKDIR=1 bash "$here/../e2e/round_test.sh" || exit
+
+# The installed game's --verify, through the verifier beside it, says of the
+# round's replay what the Linux verifier says.
+replay=$(ls "$roaming"/Vextorm/replays/*.vxr | head -n1)
+want=$("$VEXTORM_BUILD_DIR/game/vextorm-verify" "$replay" 2>&1)
+want_status=$?
+wine "$exe" --verify "$(winepath -w "$replay" | tr -d '\r')" >"$WINE_LOG/round-verify.txt" 2>&1
+got_status=$?
+got=$(tr -d '\r' <"$WINE_LOG/round-verify.txt")
+[ "$got_status" -eq "$want_status" ] && [ "$got" = "$want" ] ||
+    fail "the round's replay: Windows says '$got' (status $got_status), Linux '$want' (status $want_status)"
+echo "round: started through the Start-menu shortcut; the round's replay verified on Windows as on Linux: $got"

@@ -5,10 +5,9 @@
 #include <shlobj.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cwchar>
+#include <initializer_list>
 
-#include "platform/desktop.h"
 #include "platform/paths_windows.h"
 #include "platform/sys.h"
 
@@ -76,6 +75,17 @@ void decide()
         record_kept = true;
 }
 
+// An inheritable copy of a standard handle, for a child; nullptr when there is none.
+HANDLE inheritable(DWORD which)
+{
+    HANDLE copy = nullptr;
+    const HANDLE h = GetStdHandle(which);
+    if (h == nullptr || h == INVALID_HANDLE_VALUE ||
+        !DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
+        return nullptr;
+    return copy;
+}
+
 }  // namespace
 
 const char *asset_path(const char *name)
@@ -102,8 +112,8 @@ const char *record_path()
 
 void record_saved() {}
 
-// vextorm --verify: the verifier beside the game when there is one. The Windows
-// build makes none; the Linux build's verifies a replay made here.
+// vextorm --verify: the verifier beside the game, vextorm-verify.exe, which the
+// ZIP and the installer both ship; its status is the game's.
 int run_verifier(const char *file)
 {
     static wchar_t exe[32768], command[40000];
@@ -114,10 +124,21 @@ int run_verifier(const char *file)
         std::wcscpy(slash + 1, L"vextorm-verify.exe");
         if (GetFileAttributesW(exe) != INVALID_FILE_ATTRIBUTES) {
             std::swprintf(command, 40000, L"\"%ls\" --verify \"%ls\"", exe, wide_file);
+            // The game's own standard handles, passed on: a console program started
+            // by one of the GUI subsystem would otherwise get a console of its own,
+            // and its verdict would go there instead of to whoever asked.
             STARTUPINFOW si{};
             si.cb = sizeof si;
+            si.dwFlags = STARTF_USESTDHANDLES;
+            si.hStdInput = inheritable(STD_INPUT_HANDLE);
+            si.hStdOutput = inheritable(STD_OUTPUT_HANDLE);
+            si.hStdError = inheritable(STD_ERROR_HANDLE);
             PROCESS_INFORMATION pi{};
-            if (CreateProcessW(exe, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+            const bool started =
+                CreateProcessW(exe, command, nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
+            for (HANDLE h : {si.hStdInput, si.hStdOutput, si.hStdError})
+                if (h != nullptr) CloseHandle(h);
+            if (started) {
                 WaitForSingleObject(pi.hProcess, INFINITE);
                 DWORD status = 2;
                 GetExitCodeProcess(pi.hProcess, &status);
@@ -127,23 +148,6 @@ int run_verifier(const char *file)
             }
         }
     }
-    std::fputs("vextorm: no verifier beside the game (vextorm-verify.exe); the Linux build's vextorm --verify "
-               "verifies a replay made here\n", stderr);
+    std::fputs("vextorm: no verifier beside the game (vextorm-verify.exe)\n", stderr);
     return 2;
-}
-
-int usable_cores()
-{
-    DWORD_PTR process = 0, system = 0;
-    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 0;
-    int count = 0;
-    for (; process != 0; process &= process - 1) count++;
-    return count;
-}
-
-// Both the process's block and the C library's copy: a GL driver may read either.
-void set_environment(const char *name, const char *value)
-{
-    SetEnvironmentVariableA(name, value);
-    _putenv_s(name, value);
 }
