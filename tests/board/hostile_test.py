@@ -184,12 +184,14 @@ def requests(board, clock, by_seed, tmp):
 
     # Last on this board: libmicrohttpd counts a closed connection against its address
     # until it has cleaned it up, so nothing after this storm would be served at once.
+    # The storm comes from an address of its own for the same reason: the requests above
+    # may still count against theirs.
     # ---- slow clients: a line of header a second each; another address is served at once
     slow = []
     made = 0
     for _ in range(72):
         try:
-            s = socket.create_connection(("127.0.0.1", board.port), timeout=5)
+            s = socket.create_connection(("127.0.0.1", board.port), timeout=5, source_address=("127.0.0.3", 0))
             s.sendall(b"GET /v1/health HTTP/1.1\r\nHost: x\r\n")
             slow.append(s)
             made += 1
