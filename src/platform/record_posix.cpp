@@ -25,6 +25,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/lock_posix.h"
 #include "platform/lock_wait.h"
 #include "platform/sys.h"
 #include "platform/write_all_posix.h"
@@ -89,18 +90,6 @@ int record_directory(const char *record_file)
         std::snprintf(dir, sizeof dir, "%.*s", slash == record_file ? 1 : static_cast<int>(slash - record_file),
                       record_file);
     return open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
-// False only while another game holds it; a file system without locks stores all the same.
-bool lock_directory(int dir)
-{
-    for (int waited = 0;; waited += lock_poll_ms) {
-        if (flock(dir, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno != EWOULDBLOCK && errno != EINTR) return true;
-        if (waited >= lock_wait_ms) return false;
-        const timespec pause = {0, lock_poll_ms * 1000000L};
-        nanosleep(&pause, nullptr);
-    }
 }
 
 bool store_locked(const char *record_file, const unsigned char *bytes,

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/lock_posix.h"
 #include "platform/lock_wait.h"
 #include "platform/replay_names.h"
 #include "platform/sys.h"
@@ -81,20 +82,6 @@ long long judged_score(int dir, const char *name, const ReplayJudge &judge)
     }
     close(fd);
     return score;
-}
-
-// The directory's own lock, against every other game's keep. A file system
-// without locks keeps replays all the same; one held longer than lock_wait_ms
-// is given up on.
-bool lock_directory(int dir)
-{
-    for (int waited = 0;; waited += lock_poll_ms) {
-        if (flock(dir, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno != EWOULDBLOCK && errno != EINTR) return true;
-        if (waited >= lock_wait_ms) return false;
-        const timespec pause = {0, lock_poll_ms * 1000000L};
-        nanosleep(&pause, nullptr);
-    }
 }
 
 // Under the lock: which replays there are, and the leftovers of saves cut short.
