@@ -36,10 +36,12 @@ trap e2e_cleanup EXIT
 # Xvfb picks a free display itself and tells us which, so parallel tests never collide.
 # The default screen holds the 1280 x 960 window with room for a desktop's panels,
 # so the game opens it at that size, as on any desktop that holds it.
+# No reset when the last client leaves: a test's next program (a second game, the
+# next screenshot) connecting while the server resets was refused the display.
 e2e_start_display() { # [WxH]
     local fifo="$E2E_TMP/displayfd"
     : > "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${1:-1280x1040}x24" -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1040}x24" -nolisten tcp -noreset 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     for _ in $(seq 100); do
         [ -s "$fifo" ] && break
