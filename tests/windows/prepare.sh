@@ -5,7 +5,14 @@
 set -e
 zip="$WINE_ZIP"
 [ -f "$zip" ] || { echo "FAIL: no $zip (bash scripts/windows.sh --build)" >&2; exit 1; }
-rm -rf "$WINEPREFIX" "$VEXTORM_WINDOWS_BUILD/zip-tree"
+# The last test's server and its processes ended first: on a loaded machine one
+# still wrote into the old prefix while it was being removed.
+wine_end_server
+rm -rf "$WINEPREFIX" "$VEXTORM_WINDOWS_BUILD/zip-tree" || {
+    echo "FAIL: the old prefix would not go: left $(find "$WINEPREFIX" | head -n 5 | tr '\n' ' '); wine running:" >&2
+    ps -eo pid,args | grep -i '[w]ine' >&2
+    exit 1
+}
 wine_log "preparing $WINEPREFIX"
 wineboot -i >"$WINE_LOG/prepare.log" 2>&1
 # A crash runs winedbg --auto, whose dialog would hold the process for ever on the
