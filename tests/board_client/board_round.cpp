@@ -7,9 +7,9 @@
 //   line <text>                           (each summary line shown, once)
 //
 //   board_round DIR FRAMES SEED [URL [NAME]]
-#include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,9 +27,9 @@ namespace {
 
 long long now_us()
 {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+    // std::chrono's, as the Windows build of the table has no clock_gettime.
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 long long last_frame_at = 0, longest = 0, total = 0;

@@ -7,7 +7,11 @@ token's), and that no frame waited: the longest frame is as long as without a
 board. Where no ticket came, the replays, the record and the score lines are
 byte for byte those of the same run without a board.
 
-    faults_test.py BUILD_DIR ROW
+    faults_test.py BUILD_DIR ROW [WINDOWS_BUILD_DIR]
+
+With WINDOWS_BUILD_DIR, the game is the Windows build's board_round.exe under
+wine (tests/windows/board_faults.sh), on WinHTTP and Windows' files; the board
+and the checks are the same.
 """
 import http.server
 import json
@@ -25,6 +29,7 @@ import threading
 import time
 
 BUILD = ROW = ROUND = VERIFY = None  # from the command line (main)
+WINE = False            # ROUND is a Windows program, run under wine
 SEED = 11
 FRAMES = 40000          # two whole rounds of the brisk player and part of a third
 LONG_FRAMES = 140000    # past the client's 5 s deadline, at the double's pace
@@ -228,7 +233,9 @@ class Run:
         self.dir = work
         if fresh:
             os.makedirs(work)
-        args = [ROUND, work, str(frames), str(SEED)] + ([url] if url else []) + ([name] if name else [])
+        # Wine's drive Z: is the host's root.
+        where = ["wine", ROUND, "Z:" + work.replace("/", "\\")] if WINE else [ROUND, work]
+        args = where + [str(frames), str(SEED)] + ([url] if url else []) + ([name] if name else [])
         r = subprocess.run(args, capture_output=True, text=True, timeout=100, env=dict(os.environ, **(env or {})))
         check(r.returncode == 0, "%s: status %d: %s" % (work, r.returncode, r.stderr[-2000:]))
         self.stderr = r.stderr
@@ -522,9 +529,11 @@ ROWS = {
 
 
 def main():
-    global BUILD, ROW, ROUND, VERIFY
+    global BUILD, ROW, ROUND, VERIFY, WINE
     BUILD, ROW = sys.argv[1], sys.argv[2]
     ROUND = os.path.join(BUILD, "tests", "board_client", "board_round")
+    if len(sys.argv) > 3:
+        ROUND, WINE = os.path.join(sys.argv[3], "board_round.exe"), True
     VERIFY = os.path.join(BUILD, "game", "vextorm-verify")
     tmp = tempfile.mkdtemp(prefix="vextorm_board_")
     try:
@@ -535,7 +544,7 @@ def main():
         shutil.rmtree(tmp, ignore_errors=True)
     if failures:
         sys.exit(1)
-    print("board_client.%s: ok" % ROW)
+    print("board_client.%s: ok%s" % (ROW, " under wine" if WINE else ""))
 
 
 if __name__ == "__main__":
