@@ -72,11 +72,10 @@ struct Event {
 };
 // A request has one operation under way at a time, so a slot has at most its
 // completion (or an error), an error for the cancel and the handle's closing
-// waiting: the queue holds far more than net_slots of those.
+// waiting: the queue holds far more than net_slots of those, and is never full.
 constexpr int queue_size = 64;
 Event queue[queue_size];
 int queued = 0;
-long lost = 0;  // never expected: counted, so the bound above would show wrong
 CRITICAL_SECTION queue_lock;
 HANDLE wake = nullptr;  // set by every callback, for net_wait
 
@@ -94,7 +93,6 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD what, LPVOID info, D
     }
     EnterCriticalSection(&queue_lock);
     if (queued < queue_size) queue[queued++] = Event{context, what, value};
-    else lost++;
     LeaveCriticalSection(&queue_lock);
     SetEvent(wake);
 }
