@@ -10,4 +10,4 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 : "${VEXTORM_BUILD_DIR:?set VEXTORM_BUILD_DIR to the desktop build directory}"
 [ -f "$VEXTORM_WINDOWS_BUILD/board_round.exe" ] || { echo "FAIL: no board_round.exe (bash scripts/windows.sh)" >&2; exit 1; }
-python3 "$here/../board_client/faults_test.py" "$VEXTORM_BUILD_DIR" "$1" "$VEXTORM_WINDOWS_BUILD"
+python3 "$here/../board_client/faults_test.py" "$VEXTORM_BUILD_DIR" "$1" wine "$VEXTORM_WINDOWS_BUILD"
