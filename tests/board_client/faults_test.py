@@ -291,8 +291,11 @@ def frames_as_without(run, base):
     check(run.mean <= 3 * base.mean + 50000, "the mean frame took %d ns on the board, %d without" % (run.mean, base.mean))
     # Work done in a frame shows in its processor time, which the load hardly moves:
     # a new TLS connection that parses the system's authorities takes some 20 ms
-    # of it, one that reuses them parsed about 1 ms.
-    check(run.longest_cpu <= base.longest_cpu + 5000,
+    # of it, one that reuses them parsed about 1 ms. Wine counts a thread's
+    # processor time in the kernel's 10 ms ticks, by sampling: a frame of 0.1 ms
+    # without a board reads 0, 10 or 20 ms there, so under wine only the wall
+    # times above are held.
+    check(WINE or run.longest_cpu <= base.longest_cpu + 5000,
           "the most processor time a frame took was %d us on the board, %d without" % (run.longest_cpu, base.longest_cpu))
 
 
