@@ -378,12 +378,22 @@ def row_https(tmp, base):
     sent_as_played(b, run, tmp)
     check(any("LAST: #3 OF 7" in l for l in run.lines), "no rank shown: %s" % run.lines)
     frames_as_without(run, base)
-    # A board whose certificate nothing vouches for gets nothing.
+    untrusted_https(tmp, base, cert, key)
+
+
+def untrusted_https(tmp, base, cert, key):
+    """A board whose certificate nothing vouches for gets nothing."""
     b2 = Board(tls=(cert, key))
     untrusted = Run(os.path.join(tmp, "s2"), url=b2.url)
     check("no ticket (TLS failed)" in untrusted.stderr, "stderr: %s" % untrusted.stderr[-600:])
     check(not b2.log, "the untrusted board got requests")
     as_without(untrusted, base)
+
+
+def row_untrusted_https(tmp, base):
+    # The https row's second half alone, for Windows: WinHTTP trusts Windows' own
+    # store, which no test certificate joins (VEXTORM_BOARD_CA is the desktop's).
+    untrusted_https(tmp, base, *test_certificate(tmp))
 
 
 def row_closes(tmp, base):
@@ -574,6 +584,7 @@ def token_row(kind):
 ROWS = {
     "good": row_good,
     "https": row_https,
+    "untrusted_https": row_untrusted_https,
     "closes": row_closes,
     "real_board": row_real_board,
     "name": row_name,
