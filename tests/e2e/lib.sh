@@ -176,6 +176,11 @@ e2e_diff() { # a.png b.png x y w h
         sed -E 's/.*\(([0-9.e-]+)\).*/\1/'
 }
 
+# Wine's line when a thread faults. A fault on the way out can still end the
+# process with 0 (its status is set before the exit handlers run, and the debugger
+# may end it after), or the debugger can hold it: a crash either way.
+e2e_crash_said() { grep -q '^wine: Unhandled .* starting debugger' "$E2E_ERR" 2>/dev/null; }
+
 # Escape is raylib's exit key: the process must end by itself with status 0. It is
 # held until the game is gone, so a slow frame cannot miss it.
 e2e_quit_expect_zero() {
@@ -187,10 +192,8 @@ e2e_quit_expect_zero() {
         sleep 0.1
     done
     xdotool keyup Escape
-    # Wine's line when a thread faults. The exit can still end the process, even
-    # with 0, or the debugger it starts can hold it: a crash either way.
     local crashed=
-    grep -q '^wine: Unhandled .* starting debugger' "$E2E_ERR" 2>/dev/null && crashed=1
+    e2e_crash_said && crashed=1
     if e2e_alive; then
         [ -n "$crashed" ] && e2e_fail "the game crashed on its way out after Escape"
         e2e_fail "the game did not end on Escape"
