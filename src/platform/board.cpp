@@ -588,4 +588,8 @@ void board_poll()
     }
 }
 
+bool board_asking() { return named && slot[k_ticket] >= 0; }
+
+bool board_sending() { return named && (slot[k_replay] >= 0 || slot[k_outbox] >= 0); }
+
 const char *board_last_answer() { return last; }

@@ -47,6 +47,10 @@ void board_set_name(const char (&initials)[3]);
 
 // Once a frame: every request moved on, answers read, the round's answer on stderr.
 void board_poll();
+// A ticket asked and not yet answered; a replay on its way to the board (one a
+// run that ends now leaves in the outbox).
+bool board_asking();
+bool board_sending();
 // The last answer for a round sent to the board: "LAST: #12 OF 340",
 // "LAST: REFUSED", "LAST: KEPT, WILL SEND"...; "" before any.
 const char *board_last_answer();

@@ -64,8 +64,8 @@ def main():
                       extra=["--web", web, "--requests-per-second", "0", "--connections-per-ip", "64"])
         try:
             requests(board, clock, by_seed, tmp)
-        except BaseException:
-            print(board.stderr()[-4000:], file=sys.stderr)
+        except BaseException as e:
+            said(e, board)
             raise
         finally:
             board.stop()
@@ -82,6 +82,15 @@ def main():
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     log("hostile input holds")
+
+
+def said(e, board):
+    """A failure's own line first, then the board's log: a run's report shows a
+    failing test's first lines."""
+    if isinstance(e, Failure):
+        print("FAIL: %s" % e, file=sys.stderr)
+        e.said = True
+    print("--- the board's log, last lines\n" + board.stderr()[-4000:], file=sys.stderr)
 
 
 def serves_again(board, seconds=10):
@@ -103,6 +112,7 @@ def requests(board, clock, by_seed, tmp):
     t, put = play(board, clock, tok, by_seed, name="OK ")
     check(board.settle(tok, put.json["submission"])["state"] == "verified", "a round to keep")
     # ---- malformed HTTP: answered or closed, and the board serves on
+    answers = []
     for raw in [b"GARBAGE\r\n\r\n", b"GET / HTTP/9.9\r\nHost: x\r\n\r\n", b"\x16\x03\x01\x00\xa5\x01\x00\x00",
                 b"GET /v1/health HTTP/1.1\r\nHost: x\r\nContent-Length: -5\r\n\r\n",
                 b"POST /v1/tickets HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
@@ -110,9 +120,10 @@ def requests(board, clock, by_seed, tmp):
                 b"GET /v1/health HTTP/1.1\r\n" + b"".join(b"H%d: v\r\n" % i for i in range(20000)) + b"\r\n"]:
         started = time.monotonic()
         a = board.raw(raw, timeout=1)
-        log("%r: %r in %.1f s" % (raw[:20], a.status, time.monotonic() - started))
+        answers.append("%r: %r in %.1f s" % (raw[:12], a.status, time.monotonic() - started))
         check(a.status in (0, 400, 405, 413, 414, 431, 505), "malformed %r: %r" % (raw[:30], a))
         check(board.request("GET", "/v1/health").status == 200, "serves on after %r" % raw[:30])
+    log("malformed HTTP: " + "; ".join(answers))
     # Huge headers from many clients at once leave the board's memory where it was.
     before = rss_kib(board.proc.pid)
     huge = b"GET / HTTP/1.1\r\nHost: x\r\nX: " + b"a" * (1 << 20) + b"\r\n\r\n"
@@ -214,18 +225,27 @@ def requests(board, clock, by_seed, tmp):
         check(reply.startswith(b"HTTP/1.1 200") and time.monotonic() - started < 2,
               "served beside slow clients: %r" % reply[:40])
         time.sleep(0.3)  # the slow clients' pace
-    # Past 64 connections (this board's limit) from one address, the next are closed at once.
+    # Past 64 connections (this board's limit) from one address, the rest are closed at
+    # once: exactly those past the limit, but not by their order of arrival, since the
+    # board's threads accept side by side and one may count a later connection first.
     # All at once: one by one, the last would have been silent past the idle limit.
-    readable, _, _ = select.select(slow, [], [], 0.5)
-    closed = []
-    for i, s in enumerate(slow):
-        if s in readable:
+    started = time.monotonic()
+    closed = {}
+    while len(closed) < made - 64 and time.monotonic() - started < 5:
+        readable, _, _ = select.select([s for s in slow if s not in closed], [], [], 0.2)
+        for s in readable:
             try:
-                if s.recv(1) == b"":
-                    closed.append(i)
+                gone = s.recv(1) == b""
             except OSError:
-                closed.append(i)
-    check(made == 72 and closed == list(range(64, 72)), "connections past 64 from one address: %r closed" % closed)
+                gone = True
+            if gone:
+                closed[s] = time.monotonic() - started
+    # Then none of the kept ones goes.
+    readable, _, _ = select.select([s for s in slow if s not in closed], [], [], 0.3)
+    which = sorted((slow.index(s), round(t, 2)) for s, t in closed.items())
+    check(made == 72 and len(closed) == 8 and not readable,
+          "72 connections from one address past its limit of 64: %d made, %d closed (index, seconds): %r, "
+          "%d more answered" % (made, len(closed), which, len(readable)))
     for s in slow:
         s.close()
 
@@ -348,8 +368,8 @@ def full_disk(build, tmp, clock, by_seed):
         copy = os.path.join(tmp, "readonly")
         os.mkdir(copy)
         subprocess.run(inside + ["cp", "-a", data + "/.", copy], check=True)
-    except BaseException:
-        print(board.stderr()[-4000:], file=sys.stderr)
+    except BaseException as e:
+        said(e, board)
         raise
     finally:
         board.stop()
@@ -363,8 +383,8 @@ def full_disk(build, tmp, clock, by_seed):
         check(a.status == 200 and a.json["total"] == 2, "reads on a read-only database: %r" % a)
         a = board.request("POST", "/v1/tickets", {"version": "1.0.0"}, token=token())
         check(a.status == 503 and a.json["error"] == "unavailable", "read-only: %r" % a)
-    except BaseException:
-        print(board.stderr()[-4000:], file=sys.stderr)
+    except BaseException as e:
+        said(e, board)
         raise
     finally:
         board.stop()
@@ -374,5 +394,6 @@ if __name__ == "__main__":
     try:
         main()
     except Failure as e:
-        print("FAIL: %s" % e, file=sys.stderr)
+        if not getattr(e, "said", False):
+            print("FAIL: %s" % e, file=sys.stderr)
         sys.exit(1)

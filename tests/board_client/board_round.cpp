@@ -34,6 +34,8 @@ long long now_us()
 
 long long last_frame_at = 0, longest = 0, total = 0;
 int frames_seen = 0;
+int close_frame = 0;
+int lingered_ms = 0;  // at rounds' ends, for tickets
 std::vector<std::string> lines;
 
 void each_frame()
@@ -50,8 +52,23 @@ void each_frame()
     }
     // The double runs a thousand times faster than real time; at the round's end a
     // player takes a moment at least, in which the next ticket comes from a board
-    // that is up. Paced alike with a board and without, outside the frame's time.
-    if (game_over != 0) usleep(2000);
+    // that is up. Paced alike with a board and without, outside the frame's time;
+    // and on a loaded machine the player stays longer for a ticket asked (5 s in a
+    // run, a board that never answers costing no more), so the table sees what the
+    // board answered, not how fast the machine was.
+    if (game_over != 0) {
+        usleep(2000);
+        for (; lingered_ms < 5000 && board_asking(); lingered_ms++) {
+            board_poll();
+            usleep(1000);
+        }
+    }
+    // Likewise the run, ending at a fixed frame, waits for the last replay sent.
+    if (td::frame() >= close_frame - 1)
+        for (int i = 0; i < 10000 && board_sending(); i++) {
+            board_poll();
+            usleep(1000);
+        }
     last_frame_at = now_us();
 }
 
@@ -81,6 +98,7 @@ int main(int argc, char **argv)
     if (!open_devices()) return 2;
     td::load_from_fake_assets(load_assets);
     player_start(seed, brisk_style, each_frame);
+    close_frame = frames;
     td::close_at(frames);
     std::atexit(report);
     for (;;) game_cycle();

@@ -373,7 +373,7 @@ def row_name(tmp, base):
     run = Run(work, url=b.url, name="A B", fresh=False)
     puts = b.of("PUT", "/replay")
     check(len(puts) >= 2 and all(p[2].get("X-Vextorm-Name") == "A_B" for p in puts),
-          "the names sent: %s" % [p[2].get("X-Vextorm-Name") for p in puts])
+          "the names sent: %s; %s" % ([p[2].get("X-Vextorm-Name") for p in puts], run.stderr[-1500:]))
     check(open(os.path.join(work, "board-token")).read()[33:] == "A B\n", "the token's file keeps another name")
     frames_as_without(run, base)
 

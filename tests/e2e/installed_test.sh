@@ -79,15 +79,24 @@ missing=$(grep -iE 'gfx/|sfx/|FILEIO|failed to (load|open)' "$E2E_ERR" || true)
 [ -z "$missing" ] || e2e_fail "stderr says assets were missing: $missing"
 
 # Every file written, made, moved or removed lies under that home (or is a device).
+# Under load strace splits a thread's call across two lines ("<unfinished ...>", then
+# "<... NAME resumed>"): joined again first, so a call that failed is known by its result.
 writes=$(awk '
-    / = -1 / || /resumed>/ { next }
+    / <unfinished \.\.\.>$/ { pending[$1] = substr($0, 1, length($0) - length(" <unfinished ...>")); next }
+    /^[0-9]+ +<\.\.\. [a-z0-9_]+ resumed>/ {
+        if (!($1 in pending)) next
+        rest = $0; sub(/^[0-9]+ +<\.\.\. [a-z0-9_]+ resumed>/, "", rest)
+        $0 = pending[$1] rest; delete pending[$1]
+    }
+    / = -1 / { next }
     /^[0-9]+ +(open|openat|creat)\(/ && !/O_WRONLY|O_RDWR|O_CREAT|O_TRUNC/ && !/creat\(/ { next }
     /^[0-9]+ +(open|openat|creat|mkdir|mkdirat|rename|renameat|renameat2|unlink|unlinkat|link|linkat|symlink|symlinkat|truncate)\(/ {
         line = $0
         while (match(line, /"[^"]*"/)) { print substr(line, RSTART + 1, RLENGTH - 2); line = substr(line, RSTART + RLENGTH) }
     }' "$trace" | sort -u)
 outside=$(grep -vE "^($home/|/dev/)" <<<"$writes" || true)
-[ -z "$outside" ] || e2e_fail "the installed game wrote outside its home: $(head -n5 <<<"$outside" | tr '\n' ' ')"
+[ -z "$outside" ] || e2e_fail "the installed game wrote outside its home: $(head -n5 <<<"$outside" | tr '\n' ' ')
+$(grep -F -e "\"$(head -n1 <<<"$outside")\"" "$trace" | head -n5)"
 [ -z "$(ls -A "$E2E_WORK")" ] || e2e_fail "the working directory is not empty: $(ls -A "$E2E_WORK")"
 [ -z "$(find "$root" -newer "$E2E_TMP/stamp" -print -quit)" ] || e2e_fail "the installed tree was written to"
 e2e_log "every write under the home: $(wc -l <<<"$writes") paths"

@@ -6,9 +6,11 @@
 # And the round's replay beside the record, which the desktop's --verify holds to
 # the score user.dat got and to every score line the round printed, and which
 # tampered copies of fail where the tampering is: for the Windows round, the proof
-# that a replay made there verifies on Linux. With VEXTORM_E2E_BOARD=1 (the
-# desktop's round) the round plays on a real vextorm-board started here on port 0
-# with SQLite, and must end verified there with the score the round stored.
+# that a replay made there verifies on Linux. With VEXTORM_E2E_BOARD=DIR the round
+# plays on the real vextorm-board whose address DIR/url holds (the rounds' board,
+# tests/board/rounds_board.sh, which other rounds share), must end verified there
+# with the score the round stored, and then appends "BUILD SCORE" to DIR/played
+# (BUILD is VEXTORM_E2E_BUILD, the desktop's by default).
 . "$(dirname "$0")/lib.sh"
 
 e2e_start_display
@@ -17,20 +19,10 @@ record=${VEXTORM_E2E_RECORD:-$E2E_WORK/user.dat}
 # Only three bytes: the missing score bytes read as -1 each, so any score beats it.
 printf 'QQQ' >"$record"
 board_url=
-if [ "${VEXTORM_E2E_BOARD:-}" = 1 ]; then
-    : "${VEXTORM_BUILD_DIR:?set VEXTORM_BUILD_DIR to the desktop build directory}"
-    mkdir -p "$E2E_TMP/board"
-    "$VEXTORM_BUILD_DIR/game/vextorm-board" --listen 127.0.0.1:0 --data "$E2E_TMP/board" \
-        >"$E2E_TMP/board.out" 2>"$E2E_TMP/board.err" &
-    board_pid=$!
-    trap '[ -n "${board_pid:-}" ] && kill "$board_pid" 2>/dev/null; e2e_cleanup' EXIT
-    for _ in $(seq 100); do
-        board_url=$(head -n1 "$E2E_TMP/board.out" 2>/dev/null)
-        [ -n "$board_url" ] && break
-        sleep 0.1
-    done
-    [[ $board_url == http://127.0.0.1:* ]] || e2e_fail "the board did not start: $(cat "$E2E_TMP/board.err")"
-    board_url=${board_url%/}
+board_dir=${VEXTORM_E2E_BOARD:-}
+if [ -n "$board_dir" ]; then
+    board_url=$(cat "$board_dir/url" 2>/dev/null) || e2e_fail "no board's address in $board_dir/url"
+    [[ $board_url == http://127.0.0.1:* ]] || e2e_fail "not the rounds' board: '$board_url' in $board_dir/url"
     e2e_log "board at $board_url"
     e2e_start_game -- --board "$board_url"
 else
@@ -120,22 +112,22 @@ while read -r copy frame; do
 done < <(grep '\.vxr [0-9]*$' "$E2E_TMP/tampered.txt")
 
 # On a board: the game's own answer for the round, and the board's list, give the
-# score stored, under the initials entered.
+# score stored, under the initials entered. Other rounds may share the board.
 if [ -n "$board_url" ]; then
     for _ in $(seq 120); do
         grep -q "^vextorm: board: the round is verified, score $stored: #" "$E2E_ERR" && break
         grep -q "^vextorm: board: .*refused" "$E2E_ERR" && break
         sleep 1
     done
-    grep -q "^vextorm: board: the round is verified, score $stored: #1 of 1$" "$E2E_ERR" ||
-        e2e_fail "the board did not verify the round's score $stored: $(grep 'board' "$E2E_ERR"; tail -n5 "$E2E_TMP/board.err")"
+    grep -Eq "^vextorm: board: the round is verified, score $stored: #[0-9]+ of [0-9]+$" "$E2E_ERR" ||
+        e2e_fail "the board did not verify the round's score $stored: $(grep 'board' "$E2E_ERR"; tail -n5 "$board_dir/board.err")"
     python3 - "$board_url" "$stored" <<'EOF' || e2e_fail "the board's list does not hold the round"
 import json, sys, urllib.request
-board = json.load(urllib.request.urlopen(sys.argv[1] + "/v1/board?period=all&limit=10", timeout=10))
+board = json.load(urllib.request.urlopen(sys.argv[1] + "/v1/board?period=all&limit=100", timeout=10))
 print("board: %s" % board, file=sys.stderr)
-entries = board["entries"]
-sys.exit(0 if len(entries) == 1 and entries[0]["score"] == int(sys.argv[2]) and entries[0]["name"] == "ABC" else 1)
+sys.exit(0 if any(e["score"] == int(sys.argv[2]) and e["name"] == "ABC" for e in board["entries"]) else 1)
 EOF
+    echo "${VEXTORM_E2E_BUILD:-desktop} $stored" >>"$board_dir/played"
     e2e_log "the board verified the round: score $stored, ABC"
 fi
 
@@ -146,7 +138,6 @@ orange=$(e2e_colour_share "$E2E_TMP/next_title.png" 0 905 1280 50 255 161 0 15%)
 e2e_check "$orange > 0.01" || e2e_fail "no orange ticker text on the next title ($orange)"
 
 e2e_quit_expect_zero
-if [ -n "$board_url" ]; then kill "$board_pid"; wait "$board_pid" 2>/dev/null; board_pid=; fi
 kept='gfx|sfx'
 [ "$record" != "$E2E_WORK/user.dat" ] || kept="$kept|user.dat|replays"
 [ -z "$board_url" ] || kept="$kept|board-token"
