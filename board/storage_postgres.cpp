@@ -472,7 +472,11 @@ private:
         std::lock_guard<std::mutex> hold(lock_);
         plain("SELECT pg_advisory_lock(7304021)");
         try {
-            plain("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
+            // Nothing is written to a database already at this schema, so a read-only one
+            // (a standby) still serves the board's reads.
+            const bool made = check(PQexec(conn_, "SELECT to_regclass('schema_version') IS NOT NULL"), "schema")
+                                  .text(0, 0) == "t";
+            if (!made) plain("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
             const long version = long(check(PQexec(conn_, "SELECT COALESCE(MAX(version), 0) FROM schema_version"),
                                             "schema").i64(0, 0));
             const long known = long(sizeof migrations / sizeof migrations[0]);

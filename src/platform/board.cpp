@@ -469,6 +469,9 @@ bool board_start(const char *url, const char *name_given)
     // connection, and the first round's reset waits for the ticket.
     take_outbox();
     start_ticket();
+    // Under way while the assets load: the name looked up, the connection begun
+    // (over HTTPS the authorities parsed, a frame's worth of work), not in a frame.
+    net_poll();
     return true;
 }
 

@@ -169,6 +169,11 @@ int net_request(const char *method, const char *path, const char *token, const c
     curl.easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
     // A test board's own certificate authority, for HTTPS to a board of the tests.
     if (const char *ca = std::getenv("VEXTORM_BOARD_CA")) curl.easy_setopt(e, CURLOPT_CAINFO, ca);
+    // The authorities come from the bundle alone, not the directory beside it too:
+    // only then does libcurl keep them parsed in the multi handle. Otherwise every
+    // new connection parses the system's 144 again, some 20 ms inside one frame's
+    // curl_multi_perform; kept, about 1 ms, and the first is parsed at start-up.
+    curl.easy_setopt(e, CURLOPT_CAPATH, static_cast<const char *>(nullptr));
     s.headers = nullptr;
     int line = 0;
     if (token != nullptr) {

@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
-"""Hostile input to the real vextorm-board on SQLite: malformed JSON and HTTP,
-huge headers, slow clients (the board serves others meanwhile), SQL and HTML in
-names and parameters, path tricks in /v1/replays/ and /play/, and, when the test
-is root (a mount namespace of its own), a full disk and a read-only database:
-clear errors, nothing lost.
+"""Hostile input to the real vextorm-board: malformed JSON and HTTP, huge headers,
+slow clients (the board serves others meanwhile), SQL and HTML in names and
+parameters, path tricks in /v1/replays/ and /play/, and, when the test is root (mount
+namespaces of its own), a full disk and a read-only database: clear errors, nothing
+lost, and rounds stored again once there is room.
 
     hostile_test.py BUILD_DIR ROUNDS_DIR [--postgres]
 
-With --postgres the requests go to a board on a real PostgreSQL; the disk's cases
-are SQLite's own.
+With --postgres on a real PostgreSQL: its data directory on a small tmpfs filled up
+under the running board, then the same server restarted as a standby, the read-only
+PostgreSQL: every write of every session refused, as on a replica (where
+default_transaction_read_only would be a default that any session may lift). On
+SQLite the file's own small tmpfs, then a copy of it mounted read-only; idle
+connections, bodies and HTTPS too.
 """
 import http.client
 import os
@@ -71,7 +75,12 @@ def main():
             board.stop()
             if postgres:
                 pg.close()
-        if not postgres:
+        if postgres:
+            if os.geteuid() == 0:
+                full_disk_postgres(build, clock, by_seed)
+            else:
+                log("not root: PostgreSQL's full disk needs a mount namespace, left out")
+        else:
             idle(build, tmp)
             bodies(build, tmp)
             tls(build, tmp)
@@ -326,44 +335,70 @@ def tls(build, tmp):
     log("HTTPS holds")
 
 
+def disk_fills(board, clock, by_seed, fill, room):
+    """A round stored, then the database's disk filled up under the running board: a
+    round cannot be stored, and says so; the board still reads; once there is room
+    again a round is stored and verified. Returns the rounds on the board."""
+    tok = token()
+    t, put = play(board, clock, tok, by_seed, name="ONE")
+    check(board.settle(tok, put.json["submission"])["state"] == "verified", "a round before the disk fills")
+    fill()
+    # What still fits in pages the database had is stored and kept; the first that
+    # does not fit is refused with the generic word.
+    kept, failed = [], None
+    for _ in range(20):
+        tok = token()
+        a = board.request("POST", "/v1/tickets", {"version": "1.0.0"}, token=tok)
+        if a.status != 201:
+            failed = a
+            break
+        t = a.json
+        clock.advance(frames_of(by_seed[t["seed"]]) / 60 + 10)
+        failed = board.put(tok, t["ticket"], by_seed[t["seed"]], name="TWO")
+        if failed.status != 202:
+            break
+        kept.append((tok, failed.json["submission"]))
+    check(failed is not None and failed.status == 503 and failed.json["error"] == "unavailable",
+          "full disk: %r after %d rounds stored" % (failed, len(kept)))
+    log("the disk full: %d rounds stored, then %r" % (len(kept), failed))
+    a = board.request("GET", "/v1/board")
+    check(a.status == 200 and a.json["total"] >= 1, "reads on a full disk: %r" % a)
+    room()
+    for tok, sub in kept:
+        check(board.settle(tok, sub)["state"] == "verified", "a round stored on the full disk, once there is room")
+    tok = token()
+    t, put = play(board, clock, tok, by_seed, name="TWO")
+    check(put.status == 202 and board.settle(tok, put.json["submission"])["state"] == "verified",
+          "a round once there is room: %r" % put)
+    total = 2 + len(kept)
+    a = board.request("GET", "/v1/board")
+    check(a.status == 200 and a.json["total"] == total, "all the rounds kept: %r, %d stored" % (a, total))
+    return total
+
+
+def read_only(board, total):
+    """A board on a read-only database: it reads what was stored, refuses a write clearly."""
+    a = board.request("GET", "/v1/board")
+    check(a.status == 200 and a.json["total"] == total, "reads on a read-only database: %r" % a)
+    check(board.request("GET", "/v1/replays/" + a.json["entries"][0]["replay"]).status == 200,
+          "a replay from a read-only database")
+    a = board.request("POST", "/v1/tickets", {"version": "1.0.0"}, token=token())
+    check(a.status == 503 and a.json["error"] == "unavailable", "read-only: %r" % a)
+
+
 def full_disk(build, tmp, clock, by_seed):
-    """The board's data on a small file system of its own, filled up under the
-    running board; then a board on a read-only copy of it."""
+    """SQLite: the board's data on a small file system of its own, filled up under
+    the running board; then a board on a read-only copy of it."""
     data = os.path.join(tmp, "small")
     os.mkdir(data)
-    binary = os.path.join(build, "game", "vextorm-board")
     script = 'mount -t tmpfs -o size=2m,mode=0700 none "$0" && exec "$@"'
     board = Board(build, [], clock=clock, seeds=SEEDS, name="disk",
                   extra=["--data", data, "--requests-per-second", "0"], prefix=["unshare", "-m", "sh", "-c", script, data])
     inside = ["nsenter", "-t", str(board.proc.pid), "-m"]
     try:
-        tok = token()
-        t, put = play(board, clock, tok, by_seed, name="ONE")
-        check(board.settle(tok, put.json["submission"])["state"] == "verified", "a round before the disk fills")
-        # The disk filled up: a replay cannot be stored, and says so; the board still reads.
-        subprocess.run(inside + ["sh", "-c", "dd if=/dev/zero of=%s/filler bs=64k 2>/dev/null; sync" % data])
-        failed = None
-        for _ in range(5):
-            tok = token()
-            a = board.request("POST", "/v1/tickets", {"version": "1.0.0"}, token=tok)
-            if a.status == 201:
-                t = a.json
-                clock.advance(frames_of(by_seed[t["seed"]]) / 60 + 10)
-                failed = board.put(tok, t["ticket"], by_seed[t["seed"]], name="TWO")
-                if failed.status == 503:
-                    break
-            else:
-                failed = a
-                break
-        check(failed is not None and failed.status == 503 and failed.json["error"] == "unavailable",
-              "full disk: %r" % failed)
-        a = board.request("GET", "/v1/board")
-        check(a.status == 200 and a.json["total"] == 1, "reads on a full disk: %r" % a)
-        subprocess.run(inside + ["rm", "-f", data + "/filler"], check=True)
-        tok = token()
-        t, put = play(board, clock, tok, by_seed, name="TWO")
-        check(put.status == 202 and board.settle(tok, put.json["submission"])["state"] == "verified",
-              "a round once there is room: %r" % put)
+        total = disk_fills(board, clock, by_seed,
+                           lambda: subprocess.run(inside + ["sh", "-c", "dd if=/dev/zero of=%s/filler bs=64k 2>/dev/null; sync" % data]),
+                           lambda: subprocess.run(inside + ["rm", "-f", data + "/filler"], check=True))
         # A copy of the database as it stands, its write-ahead log and all, for the read-only board.
         copy = os.path.join(tmp, "readonly")
         os.mkdir(copy)
@@ -373,21 +408,49 @@ def full_disk(build, tmp, clock, by_seed):
         raise
     finally:
         board.stop()
-    # The same database, read-only under a board started on it: reads, and clear errors.
+    # The same database, read-only under a board started on it.
     script = 'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" && exec "$@"'
-    copy = os.path.join(tmp, "readonly")
     board = Board(build, [], clock=clock, seeds=SEEDS, name="readonly", extra=["--data", copy],
                   prefix=["unshare", "-m", "sh", "-c", script, copy])
     try:
-        a = board.request("GET", "/v1/board")
-        check(a.status == 200 and a.json["total"] == 2, "reads on a read-only database: %r" % a)
-        a = board.request("POST", "/v1/tickets", {"version": "1.0.0"}, token=token())
-        check(a.status == 503 and a.json["error"] == "unavailable", "read-only: %r" % a)
+        read_only(board, total)
     except BaseException as e:
         said(e, board)
         raise
     finally:
         board.stop()
+
+
+def full_disk_postgres(build, clock, by_seed):
+    """PostgreSQL: its data directory on a small file system of its own, filled up
+    under the running board; then the same server as a standby, which refuses every
+    write as a read-only database does, under a board started on it."""
+    from pg import Postgres
+    pg = Postgres(small_mib=64)
+    try:
+        board = Board(build, ["--db", pg.url], clock=clock, seeds=SEEDS, name="pgdisk",
+                      extra=["--requests-per-second", "0"])
+        try:
+            total = disk_fills(board, clock, by_seed, pg.fill, pg.room)
+        except BaseException as e:
+            said(e, board)
+            raise
+        finally:
+            board.stop()
+        pg.read_only()
+        board = Board(build, ["--db", pg.url], clock=clock, seeds=SEEDS, name="pgreadonly")
+        try:
+            read_only(board, total)
+        except BaseException as e:
+            said(e, board)
+            raise
+        finally:
+            board.stop()
+    except BaseException:
+        print("--- PostgreSQL's log, last lines\n" + open(os.path.join(pg.dir, "log")).read()[-3000:], file=sys.stderr)
+        raise
+    finally:
+        pg.close()
 
 
 if __name__ == "__main__":

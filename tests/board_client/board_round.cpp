@@ -1,9 +1,10 @@
 // The game through the raylib double, as main runs it, for the board's fault
 // table (faults_test.py): in DIR, FRAMES frames of the brisk player, on the board
 // at URL when one is given. At the end, one line each of what the table checks:
-//   frames N rounds N longest_us N mean_ns N   (the longest and the mean frame after
-//                                              the first, not counting the pause at
-//                                              the round's end)
+//   frames N rounds N longest_us N mean_ns N longest_cpu_us N
+//        (the longest and the mean frame after the first, not counting the pause at
+//        the round's end; and the most processor time any frame took, which the
+//        machine's load hardly moves: a TLS handshake's work shows there)
 //   line <text>                           (each summary line shown, once)
 //
 //   board_round DIR FRAMES SEED [URL [NAME]]
@@ -25,14 +26,15 @@
 
 namespace {
 
-long long now_us()
+long long now_us(clockid_t clock = CLOCK_MONOTONIC)
 {
     timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(clock, &t);
     return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
 long long last_frame_at = 0, longest = 0, total = 0;
+long long last_cpu_at = 0, longest_cpu = 0;
 int frames_seen = 0;
 int close_frame = 0;
 int lingered_ms = 0;  // at rounds' ends, for tickets
@@ -40,7 +42,10 @@ std::vector<std::string> lines;
 
 void each_frame()
 {
-    const long long t = now_us();
+    const long long t = now_us(), cpu = now_us(CLOCK_THREAD_CPUTIME_ID);
+    // The first frame's poll counts too: what the first connection costs is paid
+    // before it, in the wait at the reset.
+    if (frames_seen > 0 && cpu - last_cpu_at > longest_cpu) longest_cpu = cpu - last_cpu_at;
     if (frames_seen++ > 1) {
         total += t - last_frame_at;
         if (t - last_frame_at > longest) longest = t - last_frame_at;
@@ -70,12 +75,13 @@ void each_frame()
             usleep(1000);
         }
     last_frame_at = now_us();
+    last_cpu_at = now_us(CLOCK_THREAD_CPUTIME_ID);
 }
 
 void report()
 {
-    std::fprintf(stderr, "frames %d rounds %d longest_us %lld mean_ns %lld\n", td::frame(), player_counts().rounds, longest,
-                 frames_seen > 2 ? total * 1000 / (frames_seen - 2) : 0);
+    std::fprintf(stderr, "frames %d rounds %d longest_us %lld mean_ns %lld longest_cpu_us %lld\n", td::frame(),
+                 player_counts().rounds, longest, frames_seen > 2 ? total * 1000 / (frames_seen - 2) : 0, longest_cpu);
     for (const std::string &l : lines) std::fprintf(stderr, "line %s\n", l.c_str());
     std::fflush(stderr);
 }

@@ -7,7 +7,12 @@ token's), and that no frame waited: the longest frame is as long as without a
 board. Where no ticket came, the replays, the record and the score lines are
 byte for byte those of the same run without a board.
 
-    faults_test.py BUILD_DIR ROW
+With tls, the row's boards speak HTTPS with a certificate of the test's own, which
+the game trusts among as many authorities as the system holds (a bundle of the
+system's and the test's): the work a new connection costs is as it is on a board
+the system trusts, and no frame may pay it.
+
+    faults_test.py BUILD_DIR ROW [tls]
 """
 import http.server
 import json
@@ -25,6 +30,7 @@ import threading
 import time
 
 BUILD = ROW = ROUND = VERIFY = None  # from the command line (main)
+TLS = None              # (certificate, key, trusted bundle) when the rows run on HTTPS
 SEED = 11
 FRAMES = 40000          # two whole rounds of the brisk player and part of a third
 LONG_FRAMES = 140000    # past the client's 5 s deadline, at the double's pace
@@ -114,6 +120,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if body:
             self.send_header("Content-Type", kind)
         self.send_header("Content-Length", str(len(body)))
+        if self.server.board.closes:
+            self.send_header("Connection", "close")
+            self.close_connection = True
         self.end_headers()
         self.wfile.write(body)
 
@@ -184,8 +193,12 @@ class Server(http.server.ThreadingHTTPServer):
 
 
 class Board:
-    def __init__(self, ticket="ok", replay="ok", submission="verified", down_after_marks=None, tls=None, site=None):
+    def __init__(self, ticket="ok", replay="ok", submission="verified", down_after_marks=None, tls=None, site=None,
+                 closes=False):
+        if tls is None and TLS:
+            tls = TLS[:2]
         self.site = site
+        self.closes = closes
         self.ticket, self.replay, self.submission = ticket, replay, submission
         self.down_after_marks = down_after_marks
         self.down = False
@@ -218,7 +231,7 @@ def closed_port_url():
     s.bind(("127.0.0.1", 0))
     port = s.getsockname()[1]
     s.close()
-    return "http://127.0.0.1:%d" % port
+    return "%s://127.0.0.1:%d" % ("https" if TLS else "http", port)
 
 
 # ---------------------------------------------------------------- the game
@@ -229,13 +242,16 @@ class Run:
         if fresh:
             os.makedirs(work)
         args = [ROUND, work, str(frames), str(SEED)] + ([url] if url else []) + ([name] if name else [])
+        if TLS and env is None:
+            env = {"VEXTORM_BOARD_CA": TLS[2]}
         r = subprocess.run(args, capture_output=True, text=True, timeout=100, env=dict(os.environ, **(env or {})))
         check(r.returncode == 0, "%s: status %d: %s" % (work, r.returncode, r.stderr[-2000:]))
         self.stderr = r.stderr
         self.lines = [l[5:] for l in r.stderr.splitlines() if l.startswith("line ")]
         stats = [l for l in r.stderr.splitlines() if l.startswith("frames ")]
-        f = stats[-1].split() if stats else ["frames", "0", "rounds", "0", "longest_us", "0", "mean_ns", "0"]
-        self.rounds, self.longest, self.mean = int(f[3]), int(f[5]), int(f[7])
+        f = stats[-1].split() if stats else ["frames", "0", "rounds", "0", "longest_us", "0", "mean_ns", "0",
+                                             "longest_cpu_us", "0"]
+        self.rounds, self.longest, self.mean, self.longest_cpu = int(f[3]), int(f[5]), int(f[7]), int(f[9])
 
     def replays(self):
         d = os.path.join(self.dir, "replays")
@@ -268,6 +284,11 @@ def frames_as_without(run, base):
           "the longest frame took %d us on the board, %d without" % (run.longest, base.longest))
     # And a short wait in many frames shows in the mean.
     check(run.mean <= 3 * base.mean + 50000, "the mean frame took %d ns on the board, %d without" % (run.mean, base.mean))
+    # Work done in a frame shows in its processor time, which the load hardly moves:
+    # a new TLS connection that parses the system's authorities takes some 20 ms
+    # of it, one that reuses them parsed about 1 ms.
+    check(run.longest_cpu <= base.longest_cpu + 5000,
+          "the most processor time a frame took was %d us on the board, %d without" % (run.longest_cpu, base.longest_cpu))
 
 
 def as_without(run, base):
@@ -355,6 +376,17 @@ def row_https(tmp, base):
     check("no ticket (TLS failed)" in untrusted.stderr, "stderr: %s" % untrusted.stderr[-600:])
     check(not b2.log, "the untrusted board got requests")
     as_without(untrusted, base)
+
+
+def row_closes(tmp, base):
+    # A board that ends every connection after its answer, as one does those idle
+    # too long: every request opens a new one, in the frame that polls it.
+    b = Board(closes=True)
+    run = Run(os.path.join(tmp, "c"), url=b.url)
+    check(run.rounds >= 2, "%d rounds" % run.rounds)
+    sent_as_played(b, run, tmp)
+    check(any("LAST: #3 OF 7" in l for l in run.lines), "no rank shown: %s" % run.lines)
+    frames_as_without(run, base)
 
 
 def board_tickets_sent_last(b):
@@ -504,6 +536,7 @@ def token_row(kind):
 ROWS = {
     "good": row_good,
     "https": row_https,
+    "closes": row_closes,
     "name": row_name,
     "down_at_start": row_down_at_start,
     "down_mid_round": row_down_mid_round,
@@ -521,13 +554,30 @@ ROWS = {
 }
 
 
+def trusted_bundle(tmp, cert):
+    """The system's authorities and the test's certificate, in one file."""
+    system = "/etc/ssl/certs/ca-certificates.crt"  # Debian's ca-certificates
+    with open(system, "rb") as f:
+        authorities = f.read()
+    count = authorities.count(b"-----BEGIN CERTIFICATE-----")
+    if count < 50:
+        raise SystemExit("FAIL: %s holds %d authorities: not the system's store" % (system, count))
+    bundle = os.path.join(tmp, "trusted.pem")
+    with open(bundle, "wb") as f, open(cert, "rb") as c:
+        f.write(authorities + c.read())
+    return bundle
+
+
 def main():
-    global BUILD, ROW, ROUND, VERIFY
+    global BUILD, ROW, ROUND, VERIFY, TLS
     BUILD, ROW = sys.argv[1], sys.argv[2]
     ROUND = os.path.join(BUILD, "tests", "board_client", "board_round")
     VERIFY = os.path.join(BUILD, "game", "vextorm-verify")
     tmp = tempfile.mkdtemp(prefix="vextorm_board_")
     try:
+        if sys.argv[3:] == ["tls"]:
+            cert, key = test_certificate(tmp)
+            TLS = (cert, key, trusted_bundle(tmp, cert))
         base = Run(os.path.join(tmp, "base"))
         check(base.rounds >= 2 and not base.lines, "without a board: %d rounds, lines %s" % (base.rounds, base.lines))
         ROWS[ROW](tmp, base)
@@ -535,7 +585,7 @@ def main():
         shutil.rmtree(tmp, ignore_errors=True)
     if failures:
         sys.exit(1)
-    print("board_client.%s: ok" % ROW)
+    print("board_client.%s%s: ok" % ("tls." if TLS else "", ROW))
 
 
 if __name__ == "__main__":

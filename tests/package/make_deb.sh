@@ -15,8 +15,11 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 echo "Depends: $depends"
 echo "Recommends: $recommends"
 fail=0
-# What raylib opens at run time (GLFW's X11 libraries, GL, miniaudio's ALSA), and the C library.
-for lib in libgl1 libx11-6 libxrandr2 libxi6 libxcursor1 libxinerama1 libx11-xcb1 libxrender1 libxext6 libasound2 libc6; do
+# What raylib opens at run time (GLFW's X11 libraries, GL, miniaudio's ALSA), the C
+# library, and libcurl, which the game opens itself when a board is named (so
+# dpkg-shlibdeps cannot see it).
+for lib in libgl1 libx11-6 libxrandr2 libxi6 libxcursor1 libxinerama1 libx11-xcb1 libxrender1 libxext6 libasound2 libc6 \
+    libcurl4; do
     grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || { echo "FAIL: Depends lacks $lib"; fail=1; }
 done
 grep -qE -- '-dev\b|cmake|build-essential|gcc|npm' <<<"$depends" && { echo "FAIL: Depends names build tools"; fail=1; }
