@@ -495,7 +495,17 @@ def round_and_restart(tmp, server):
             t.oncomplete = ok; t.onerror = () => no(t.error); });
           db.close(); return true; })()""", await_promise=True)
         b.call("Page.addScriptToEvaluateOnNewDocument", source=MOUSE_AND_KEYS)
-        b.open(url)
+        # The round's ticket is asked at the page's start and waited for at most
+        # 500 ms at its reset, before the title: a loaded machine's board may miss
+        # that, and the round is then a local one. Such a page is loaded again.
+        for attempt in range(3):
+            b.open(url)
+            b.wait_for("Module.vextorm && Module.vextorm.frame > 0", 60, "the game's first frame")
+            line = b.js("Module.vextorm.board_line || ''")
+            if line.startswith("BOARD: SENT WHEN YOU GO ON"):
+                break
+            log("the round's ticket had not come by its reset (%r): the page again" % line)
+        check(line.startswith("BOARD: SENT WHEN YOU GO ON"), "three pages had no ticket by the round's reset")
         touch_lib.watch_charges(b)
         time.sleep(30)  # the title drifts on its own for a while
         touch_lib.enter_play_by_touch(b)
