@@ -30,7 +30,7 @@ add_custom_command(
   VERBATIM)
 configure_file(packaging/changelog.in "${_desktop}/changelog" @ONLY)
 foreach(_f "${CMAKE_SOURCE_DIR}/packaging/vextorm.6" "${CMAKE_SOURCE_DIR}/packaging/vextorm-verify.6"
-           "${_desktop}/changelog")
+           "${CMAKE_SOURCE_DIR}/packaging/vextorm-board.6" "${_desktop}/changelog")
   get_filename_component(_name "${_f}" NAME)
   add_custom_command(
     OUTPUT "${_desktop}/${_name}.gz"
@@ -39,10 +39,12 @@ foreach(_f "${CMAKE_SOURCE_DIR}/packaging/vextorm.6" "${CMAKE_SOURCE_DIR}/packag
     VERBATIM)
 endforeach()
 add_custom_target(vextorm_desktop_files ALL DEPENDS ${_icons} "${_desktop}/vextorm.ico" "${_desktop}/vextorm.6.gz"
-  "${_desktop}/vextorm-verify.6.gz" "${_desktop}/changelog.gz")
+  "${_desktop}/vextorm-verify.6.gz" "${_desktop}/vextorm-board.6.gz" "${_desktop}/changelog.gz")
 
-# The verifier beside the game, where vextorm --verify looks for it.
-install(TARGETS vextorm vextorm-verify RUNTIME DESTINATION "${VEXTORM_INSTALL_BINDIR}")
+# The verifier beside the game, where vextorm --verify looks for it, and where the
+# board looks for it too: a component of its own, so a server can take it alone.
+install(TARGETS vextorm RUNTIME DESTINATION "${VEXTORM_INSTALL_BINDIR}")
+install(TARGETS vextorm-verify RUNTIME DESTINATION "${VEXTORM_INSTALL_BINDIR}" COMPONENT verify)
 # Under its soname only: nothing links against it but the game.
 install(FILES "${RAYLIB_INSTALL_DIR}/lib/libraylib.so.3.5.0"
   DESTINATION "${VEXTORM_INSTALL_LIBDIR}" RENAME libraylib.so.351)
@@ -68,6 +70,16 @@ install(FILES packaging/copyright "${_desktop}/changelog.gz"
   tools/assets/LICENSES/NotoColorEmoji.copyright tools/assets/LICENSES/console-setup-fonts.copyright
   DESTINATION share/doc/vextorm)
 
+# The score board, only when asked for (cmake --install build --component board), and
+# its own package: a server wants neither the game in its tree nor the board in a
+# player's. It runs the verifier from beside itself, which the verify component (or
+# the game's package) puts there.
+install(TARGETS vextorm-board RUNTIME DESTINATION "${VEXTORM_INSTALL_BINDIR}" COMPONENT board EXCLUDE_FROM_ALL)
+install(FILES "${_desktop}/vextorm-board.6.gz" DESTINATION share/man/man6 COMPONENT board EXCLUDE_FROM_ALL)
+install(FILES packaging/vextorm-board.service DESTINATION lib/systemd/system COMPONENT board EXCLUDE_FROM_ALL)
+install(FILES docs/board.md docs/board-protocol.md packaging/copyright "${_desktop}/changelog.gz"
+  DESTINATION share/doc/vextorm-board COMPONENT board EXCLUDE_FROM_ALL)
+
 # ---------------------------------------------------------------- the .deb
 set(CPACK_PACKAGE_NAME vextorm)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
@@ -92,3 +104,19 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "libgl1, libx11-6, libxrandr2, libxi6, libxcursor1, libxinerama1, libx11-xcb1, libxrender1, libxext6, libasound2, libcurl4")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpulse0")
 include(CPack)
+
+# The board's package from the same build: cpack --config CPackBoardConfig.cmake -G DEB
+# (bash scripts/package.sh --board). Its verifier is the game's, of the same version.
+file(WRITE "${CMAKE_BINARY_DIR}/CPackBoardConfig.cmake" "include(\"${CMAKE_BINARY_DIR}/CPackConfig.cmake\")
+set(CPACK_PACKAGE_NAME vextorm-board)
+set(CPACK_INSTALL_CMAKE_PROJECTS \"${CMAKE_BINARY_DIR};vextorm;board;/\")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY \"score board for Vextorm that replays every round it ranks\")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION \"A server for Vextorm's scores, over HTTP or HTTPS. It ranks a round only
+once it has played the round's replay again with the game's own verifier, in a
+sandbox, and found exactly the score, kills and length the replay claims. Its
+page lists the best rounds of all time, this week and today, each one playable
+in the browser build. SQLite on one machine, or PostgreSQL shared by any number
+of front ends and workers.\")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS \"vextorm (= ${PROJECT_VERSION})\")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS \"\")
+")

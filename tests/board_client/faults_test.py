@@ -389,6 +389,36 @@ def row_closes(tmp, base):
     frames_as_without(run, base)
 
 
+def row_real_board(tmp, base):
+    # The real vextorm-board (SQLite), over its own TLS in the tls rows. The double
+    # plays a thousand times faster than real time, so the board takes the tickets,
+    # the marks and the replays, and refuses each round as too soon.
+    data = os.path.join(tmp, "board")
+    os.makedirs(data)
+    args = [os.path.join(BUILD, "game", "vextorm-board"), "--listen", "127.0.0.1:0", "--data", data,
+            "--requests-per-second", "0"]
+    if TLS:
+        args += ["--tls-cert", TLS[0], "--tls-key", TLS[1]]
+    with open(os.path.join(tmp, "board.log"), "w+") as log:
+        proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=log, text=True)
+        try:
+            url = proc.stdout.readline().strip().rstrip("/")
+            check(url.startswith(("https" if TLS else "http") + "://127.0.0.1:"), "the board did not start: %r" % url)
+            run = Run(os.path.join(tmp, "rb"), url=url)
+            check(run.rounds >= 2, "%d rounds" % run.rounds)
+            check(run.stderr.count("this round's replay was refused (time)") >= 2, "stderr: %s" % run.stderr[-600:])
+            check(run.lines and run.lines[0].startswith("BOARD: SENT WHEN YOU GO ON") and
+                  any("LAST: REFUSED" in l for l in run.lines), "lines %s" % run.lines)
+            check(all(verifies(r, tmp) for r in run.replays()), "a replay kept does not verify")
+            frames_as_without(run, base)
+        finally:
+            proc.terminate()
+            proc.wait(20)
+            log.seek(0)
+            if failures:
+                print(log.read()[-2000:], file=sys.stderr)
+
+
 def board_tickets_sent_last(b):
     puts = b.of("PUT", "/replay")
     return [puts[-1][1].split("/")[3]] if puts else []
@@ -537,6 +567,7 @@ ROWS = {
     "good": row_good,
     "https": row_https,
     "closes": row_closes,
+    "real_board": row_real_board,
     "name": row_name,
     "down_at_start": row_down_at_start,
     "down_mid_round": row_down_mid_round,
