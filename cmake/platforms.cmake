@@ -13,7 +13,8 @@
 #            Linux's and the browser's
 #   wingame  the Windows game's places: the data beside the executable, the record
 #            beside a portable one or under the roaming application data folder,
-#            the replays beside the record, the verifier beside the game
+#            the replays, the board's token and its outbox beside the record, the
+#            verifier beside the game
 #   zlib     zlib's inflate, where the build can have zlib: the desktop, the verifier
 #            and Windows (Debian's zlib1g-dev, libz-mingw-w64-dev)
 #   walk     our own inflate walk, where it cannot: the browser (emscripten's zlib port
@@ -21,13 +22,15 @@
 #   curl     a score board's requests through libcurl's multi interface: the desktop
 #            (Debian's libcurl4-openssl-dev)
 #   fetch    a score board's requests through the page's fetch: the browser
-#   offline  no network and no board: the verifiers, and for now Windows
+#   winhttp  a score board's requests through WinHTTP's asynchronous mode: the
+#            Windows game (winhttp.dll, Windows' own, loaded once a board is named)
+#   offline  no network and no board: the verifiers
 set(VEXTORM_PLATFORM_SUFFIXES_desktop glfw linux posix zlib curl)
 set(VEXTORM_PLATFORM_SUFFIXES_web web posix walk fetch)
 set(VEXTORM_PLATFORM_SUFFIXES_headless headless posix zlib offline)
-set(VEXTORM_PLATFORM_SUFFIXES_windows glfw wingame windows zlib offline)
+set(VEXTORM_PLATFORM_SUFFIXES_windows glfw wingame windows zlib winhttp)
 set(VEXTORM_PLATFORM_SUFFIXES_windows_headless headless windows zlib offline)
-set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web headless windows wingame zlib walk curl fetch offline)
+set(VEXTORM_PLATFORM_SUFFIXES glfw linux posix web headless windows wingame zlib walk curl fetch winhttp offline)
 
 # For every compilation of the game, in every build: no fused multiply-add, so a
 # float comes out the same bits on the desktop, in the browser, in the verifier

@@ -48,3 +48,16 @@ file(GENERATE OUTPUT "${_skips}" CONTENT "${_text}")
 add_executable(unit_tests ${_unit} "${_skips}")
 target_link_libraries(unit_tests PRIVATE vextorm_game_tested raylib_double gtest gtest_main)
 target_link_options(unit_tests PRIVATE -static)
+
+# The board client's fault table under wine (tests/windows/board_faults.sh): the
+# game through the raylib double, as tests/board_client builds it on Linux, with
+# WinHTTP and Windows' board files.
+find_library(VEXTORM_WINPTHREAD_STATIC NAMES libwinpthread.a REQUIRED)
+add_executable(board_round "${_tests}/board_client/board_round.cpp" "${_tests}/soak/player.cpp")
+target_include_directories(board_round PRIVATE "${_tests}/double" "${_tests}/soak")
+# winpthreads' clock_gettime, for the frames' wall and processor time.
+target_link_libraries(board_round PRIVATE vextorm_game_tested raylib_double "${VEXTORM_WINPTHREAD_STATIC}")
+target_compile_options(board_round PRIVATE ${VEXTORM_WARNINGS})
+target_link_options(board_round PRIVATE -static)
+set_property(SOURCE "${_tests}/soak/player.cpp" TARGET_DIRECTORY board_round APPEND PROPERTY
+  COMPILE_OPTIONS -include "${CMAKE_CURRENT_SOURCE_DIR}/mkdtemp_compat.h")

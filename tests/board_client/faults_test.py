@@ -10,9 +10,11 @@ byte for byte those of the same run without a board.
 With tls, the row's boards speak HTTPS with a certificate of the test's own, which
 the game trusts among as many authorities as the system holds (a bundle of the
 system's and the test's): the work a new connection costs is as it is on a board
-the system trusts, and no frame may pay it.
+the system trusts, and no frame may pay it. With wine, the game is the Windows
+build's board_round.exe under wine (tests/windows/board_faults.sh), on WinHTTP
+and Windows' files; the board and the checks are the same.
 
-    faults_test.py BUILD_DIR ROW [tls]
+    faults_test.py BUILD_DIR ROW [tls | wine WINDOWS_BUILD_DIR]
 """
 import http.server
 import json
@@ -30,6 +32,7 @@ import threading
 import time
 
 BUILD = ROW = ROUND = VERIFY = None  # from the command line (main)
+WINE = False            # ROUND is a Windows program, run under wine
 TLS = None              # (certificate, key, trusted bundle) when the rows run on HTTPS
 SEED = 11
 FRAMES = 40000          # two whole rounds of the brisk player and part of a third
@@ -241,7 +244,9 @@ class Run:
         self.dir = work
         if fresh:
             os.makedirs(work)
-        args = [ROUND, work, str(frames), str(SEED)] + ([url] if url else []) + ([name] if name else [])
+        # Wine's drive Z: is the host's root.
+        where = ["wine", ROUND, "Z:" + work.replace("/", "\\")] if WINE else [ROUND, work]
+        args = where + [str(frames), str(SEED)] + ([url] if url else []) + ([name] if name else [])
         if TLS and env is None:
             env = {"VEXTORM_BOARD_CA": TLS[2]}
         r = subprocess.run(args, capture_output=True, text=True, timeout=100, env=dict(os.environ, **(env or {})))
@@ -286,8 +291,11 @@ def frames_as_without(run, base):
     check(run.mean <= 3 * base.mean + 50000, "the mean frame took %d ns on the board, %d without" % (run.mean, base.mean))
     # Work done in a frame shows in its processor time, which the load hardly moves:
     # a new TLS connection that parses the system's authorities takes some 20 ms
-    # of it, one that reuses them parsed about 1 ms.
-    check(run.longest_cpu <= base.longest_cpu + 5000,
+    # of it, one that reuses them parsed about 1 ms. Wine counts a thread's
+    # processor time in the kernel's 10 ms ticks, by sampling: a frame of 0.1 ms
+    # without a board reads 0, 10 or 20 ms there, so under wine only the wall
+    # times above are held.
+    check(WINE or run.longest_cpu <= base.longest_cpu + 5000,
           "the most processor time a frame took was %d us on the board, %d without" % (run.longest_cpu, base.longest_cpu))
 
 
@@ -370,12 +378,22 @@ def row_https(tmp, base):
     sent_as_played(b, run, tmp)
     check(any("LAST: #3 OF 7" in l for l in run.lines), "no rank shown: %s" % run.lines)
     frames_as_without(run, base)
-    # A board whose certificate nothing vouches for gets nothing.
+    untrusted_https(tmp, base, cert, key)
+
+
+def untrusted_https(tmp, base, cert, key):
+    """A board whose certificate nothing vouches for gets nothing."""
     b2 = Board(tls=(cert, key))
     untrusted = Run(os.path.join(tmp, "s2"), url=b2.url)
     check("no ticket (TLS failed)" in untrusted.stderr, "stderr: %s" % untrusted.stderr[-600:])
     check(not b2.log, "the untrusted board got requests")
     as_without(untrusted, base)
+
+
+def row_untrusted_https(tmp, base):
+    # The https row's second half alone, for Windows: WinHTTP trusts Windows' own
+    # store, which no test certificate joins (VEXTORM_BOARD_CA is the desktop's).
+    untrusted_https(tmp, base, *test_certificate(tmp))
 
 
 def row_closes(tmp, base):
@@ -566,6 +584,7 @@ def token_row(kind):
 ROWS = {
     "good": row_good,
     "https": row_https,
+    "untrusted_https": row_untrusted_https,
     "closes": row_closes,
     "real_board": row_real_board,
     "name": row_name,
@@ -600,9 +619,11 @@ def trusted_bundle(tmp, cert):
 
 
 def main():
-    global BUILD, ROW, ROUND, VERIFY, TLS
+    global BUILD, ROW, ROUND, VERIFY, TLS, WINE
     BUILD, ROW = sys.argv[1], sys.argv[2]
     ROUND = os.path.join(BUILD, "tests", "board_client", "board_round")
+    if sys.argv[3:4] == ["wine"]:
+        ROUND, WINE = os.path.join(sys.argv[4], "board_round.exe"), True
     VERIFY = os.path.join(BUILD, "game", "vextorm-verify")
     tmp = tempfile.mkdtemp(prefix="vextorm_board_")
     try:
@@ -616,7 +637,7 @@ def main():
         shutil.rmtree(tmp, ignore_errors=True)
     if failures:
         sys.exit(1)
-    print("board_client.%s%s: ok" % ("tls." if TLS else "", ROW))
+    print("board_client.%s%s: ok%s" % ("tls." if TLS else "", ROW, " under wine" if WINE else ""))
 
 
 if __name__ == "__main__":

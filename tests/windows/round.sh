@@ -4,7 +4,10 @@
 # started as its Start-menu shortcut starts it, from an empty directory. A whole
 # round, the initials, and the record read back from AppData\Roaming\Vextorm;
 # nothing is written where it was started, and no picture or sound is missing.
-# The round's replay then verifies on Windows as on Linux.
+# It plays over WinHTTP on the rounds' real vextorm-board (tests/board/rounds_board.sh,
+# shared with the other rounds), must end verified there with the score the round
+# stored, and adds "windows SCORE" to the rounds' played file. The round's replay
+# then verifies on Windows as on Linux.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -28,7 +31,8 @@ mkdir -p "$(dirname "$record")"
 # The wine that read the shortcut had no display: its server and desktop must be
 # gone before the game's wine starts with one.
 wine_end_server
-VEXTORM_GAME_DIR="$game_dir" VEXTORM_GAME_BIN="$here/wine_game.sh" VEXTORM_E2E_RECORD="$record" \
+VEXTORM_E2E_BOARD="$VEXTORM_BUILD_DIR/rounds-board" VEXTORM_E2E_BUILD=windows \
+    VEXTORM_GAME_DIR="$game_dir" VEXTORM_GAME_BIN="$here/wine_game.sh" VEXTORM_E2E_RECORD="$record" \
     VEXTORM_E2E_EMPTY_WORKDIR=1 bash "$here/../e2e/round_test.sh" || exit
 
 # The installed game's --verify, through the verifier beside it, says of the
