@@ -223,16 +223,28 @@
   }, (e) => load_failed(e.message));
 
   // A score board to play every round on: ?board=URL, or the board serving this
-  // page at /play/. Each round's answer is shown beside the canvas.
+  // page at /play/. Beside the canvas: in a round, its line on the summary (on the
+  // board, or local and why, and the last answer), and below it what the board
+  // last said, each round's answer among it.
   const board = new URLSearchParams(location.search).get("board") ||
     (location.pathname.startsWith("/play/") ? location.origin : null);
   let board_answer = null;
   if (board) {
+    const round = document.createElement("p");
+    round.id = "board-round";
+    round.setAttribute("role", "status");
+    round.hidden = true;
     board_answer = document.createElement("p");
     board_answer.id = "board-answer";
     board_answer.setAttribute("role", "status");
     board_answer.textContent = "Playing on the board at " + board;
-    document.body.appendChild(board_answer);
+    document.body.append(round, board_answer);
+    setInterval(() => {
+      const v = window.Module && Module.vextorm;
+      const line = v && v.game_mode === 2 && v.board_line ? v.board_line : "";
+      if (round.textContent !== line) round.textContent = line;
+      round.hidden = !line;
+    }, 250);
   }
 
   window.Module = {

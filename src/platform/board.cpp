@@ -582,6 +582,7 @@ void board_poll()
         net_release(slot[k]);
         slot[k] = -1;
     }
+    if (removal_count > 0 && board_outbox_removes_at_once()) remove_answered();
     send_next_mark();
     if (tracking && slot[k_submission] < 0 && net_now_ms() >= next_ask) {
         next_ask = net_now_ms() + submission_every;

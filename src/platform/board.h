@@ -67,6 +67,11 @@ bool board_random(unsigned char *bytes, int count);
 bool board_outbox_put(const char *ticket, const unsigned char *bytes, long size);
 long board_outbox_take(char (&ticket)[board_ticket_size + 1], unsigned char *bytes, long cap, const char *skip);
 void board_outbox_remove(const char *ticket);
+// True where board_outbox_remove does no I/O in the frame (the browser's: its
+// storage is written behind the frames): a replay the board answered for then
+// leaves the outbox at once, not at the next round's end, so a page closed after
+// its round does not send it again at the next load.
+bool board_outbox_removes_at_once();
 
 // ---------------------------------------------------------------- board.cpp, for its tests
 // The value of member key of the JSON object in text: its first byte and size

@@ -179,3 +179,6 @@ void board_outbox_remove(const char *ticket)
     struct stat st;
     if (lstat(path, &st) == 0 && S_ISREG(st.st_mode)) unlink(path);
 }
+
+// An unlink is file I/O: it waits for the round's end.
+bool board_outbox_removes_at_once() { return false; }

@@ -192,3 +192,6 @@ void board_outbox_remove(const char *ticket)
     const DWORD a = GetFileAttributesW(file);
     if (a != INVALID_FILE_ATTRIBUTES && (a & not_plain) == 0) DeleteFileW(file);
 }
+
+// A file's deletion is file I/O: it waits for the round's end.
+bool board_outbox_removes_at_once() { return false; }

@@ -38,7 +38,14 @@ EM_JS(void, web_net_request,
           const s = {state: 1, status: 0, bytes: null, why: 0};
           net.slots[slot] = s;
           const ctrl = new AbortController();
-          const timer = setTimeout(() => { s.why = s.why || 1; ctrl.abort(); }, deadline);
+          // At the deadline the request is over, whether or not the fetch heeds
+          // the abort: a page's fetch wrapped by other code may never settle.
+          const timer = setTimeout(() => {
+              if (s.state !== 1) return;
+              s.why = s.why || 1;
+              s.state = 3;
+              ctrl.abort();
+          }, deadline);
           const h = {};
           UTF8ToString(headers).split("\n").forEach((line) => {
               const i = line.indexOf(":");
@@ -47,18 +54,24 @@ EM_JS(void, web_net_request,
           const init = {method: UTF8ToString(method), headers: h, signal: ctrl.signal, cache: "no-store",
                         credentials: "omit", redirect: "error"};
           if (size > 0) init.body = HEAPU8.slice(body, body + size);
-          fetch(net.base + UTF8ToString(path), init).then(async (r) => {
+          // A fetch that throws rather than rejects is a failure like any other.
+          new Promise((run) => run(fetch(net.base + UTF8ToString(path), init))).then(async (r) => {
               s.status = r.status;
               const parts = [];
               let n = 0;
               const reader = r.body ? r.body.getReader() : null;
               while (reader) {
                   const got = await reader.read();
+                  if (s.state !== 1) {
+                      reader.cancel().catch(() => {});
+                      return;
+                  }
                   if (got.done) break;
                   n += got.value.length;
                   if (n > max) {
                       s.why = 2;
                       ctrl.abort();
+                      reader.cancel().catch(() => {});
                       throw new Error("too long");
                   }
                   parts.push(got.value);
@@ -69,9 +82,11 @@ EM_JS(void, web_net_request,
                   all.set(p, at);
                   at += p.length;
               }
+              if (s.state !== 1) return;
               s.bytes = all;
               s.state = 2;
           }).catch(() => {
+              if (s.state !== 1) return;
               s.why = s.why || 3;
               s.state = 3;
           }).finally(() => clearTimeout(timer));

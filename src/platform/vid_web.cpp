@@ -7,6 +7,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstring>
+
 #include "game_state.h"
 #include "platform/input.h"
 #include "platform/stdout_queue.h"
@@ -46,6 +48,13 @@ void publish_frame()
         },
         frames_drawn, game_mode, game_over, camera.zoom, camera.target.x, camera.target.y, b_charge, t_charge,
         watching_replay ? 1 : 0, slow_time, mouse.x, mouse.y);
+    // The summary's board line, which the page shows beside the canvas too: only
+    // when it changes.
+    static char shown_line[BOARD_LINE_SIZE] = "";
+    if (std::strcmp(shown_line, board_line) != 0) {
+        std::memcpy(shown_line, board_line, sizeof shown_line);
+        EM_ASM({ (Module.vextorm || (Module.vextorm = {})).board_line = UTF8ToString($0); }, board_line);
+    }
 }
 
 // The page's touch layer hands in what the next frame reads: here, after the

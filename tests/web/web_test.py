@@ -9,6 +9,7 @@ Needs VEXTORM_GAME_DIR (the native game directory) and VEXTORM_BUILD_DIR (the bu
 directory, whose web/site the web build wrote; bash scripts/web.sh --build).
 """
 import base64
+import hashlib
 import json
 import os
 import shutil
@@ -428,14 +429,46 @@ MOUSE_AND_KEYS = """(() => { window.__mouse_and_keys = [];
     window.addEventListener(type, e => { if (e.isTrusted) __mouse_and_keys.push(type); }, true); })()"""
 
 
+class BoardPage:
+    """The page served by the shared board of the test run's rounds (the CTest
+    fixture rounds_board) at /play/, standing in for a server of the test's own."""
+
+    def __init__(self):
+        self.dir = os.path.join(BUILD, "rounds-board")
+        path = os.path.join(self.dir, "url")
+        check(os.path.isfile(path), "no shared board: %s is missing (the fixture rounds_board starts it)" % path)
+        with open(path) as f:
+            self.board = f.read().strip()
+        check(self.board.startswith("http://127.0.0.1:"), "the shared board's address: %r" % self.board)
+        self.url = self.board + "/play/"
+
+    def close(self):
+        pass  # the fixture's, not this test's
+
+    def entry(self, replay):
+        """The board's entry, of all time, for the replay with these bytes, or None."""
+        digest = hashlib.sha256(replay).hexdigest()
+        offset = 0
+        while True:
+            with urllib.request.urlopen("%s/v1/board?period=all&limit=100&offset=%d" % (self.board, offset),
+                                        timeout=30) as r:
+                page = json.loads(r.read())
+            for e in page["entries"]:
+                if e.get("replay") == digest:
+                    return e
+            offset += len(page["entries"])
+            if not page["entries"] or offset >= page["total"]:
+                return None
+
+    def played(self, score):
+        with open(os.path.join(self.dir, "played"), "a") as f:
+            f.write("browser %d\n" % score)
+
+
 def test_round(tmp):
-    # The record belongs to the page's address: the restarted browser must find the
-    # same server on the same port.
-    server = Server(SITE)
-    try:
-        round_and_restart(tmp, server)
-    finally:
-        server.close()
+    # The record belongs to the page's address: the restarted browser finds the
+    # same board on the same port.
+    round_and_restart(tmp, BoardPage())
 
 
 def round_and_restart(tmp, server):
@@ -462,7 +495,17 @@ def round_and_restart(tmp, server):
             t.oncomplete = ok; t.onerror = () => no(t.error); });
           db.close(); return true; })()""", await_promise=True)
         b.call("Page.addScriptToEvaluateOnNewDocument", source=MOUSE_AND_KEYS)
-        b.open(url)
+        # The round's ticket is asked at the page's start and waited for at most
+        # 500 ms at its reset, before the title: a loaded machine's board may miss
+        # that, and the round is then a local one. Such a page is loaded again.
+        for attempt in range(3):
+            b.open(url)
+            b.wait_for("Module.vextorm && Module.vextorm.frame > 0", 60, "the game's first frame")
+            line = b.js("Module.vextorm.board_line || ''")
+            if line.startswith("BOARD: SENT WHEN YOU GO ON"):
+                break
+            log("the round's ticket had not come by its reset (%r): the page again" % line)
+        check(line.startswith("BOARD: SENT WHEN YOU GO ON"), "three pages had no ticket by the round's reset")
         touch_lib.watch_charges(b)
         time.sleep(30)  # the title drifts on its own for a while
         touch_lib.enter_play_by_touch(b)
@@ -510,6 +553,9 @@ def round_and_restart(tmp, server):
                 break
             time.sleep(1)
         check(shown, "no summary on the screen")
+        line = b.js("Module.vextorm.board_line")
+        log("the summary's board line: %r" % line)
+        check(line.startswith("BOARD: SENT WHEN YOU GO ON"), "the round was not on the board: %r" % line)
 
         # A tap is Space on the summary; the record was beaten, so the initials follow.
         touch_lib.tap(b, 640, 480)
@@ -558,6 +604,27 @@ def round_and_restart(tmp, server):
         with open(round_replay, "wb") as f:
             f.write(offered)
 
+        # Sent once the initials were in, verified by the board: its answer beside
+        # the canvas, and the board's own list, both with the score the round printed.
+        deadline = time.monotonic() + 300
+        while True:
+            answer = b.js("document.getElementById('board-answer').textContent")
+            if answer.startswith("the round is verified") or time.monotonic() > deadline:
+                break
+            check(not answer.startswith("the round was refused"), "the board refused the round: %s" % answer)
+            time.sleep(1)
+        log("the board's answer beside the canvas: %s" % answer)
+        check(answer.startswith("the round is verified, score %d: #" % score),
+              "the board's answer is not the round verified with score %d: %r" % (score, answer))
+        board_said = [t for _, t in b.console if t.startswith("vextorm: board: ")]
+        check(not [t for t in board_said if "not sent" in t or "could not be kept" in t or "outbox" in t],
+              "the round's replay went through the outbox's troubles: %s" % board_said)
+        listed = server.entry(offered)
+        log("the board lists the round as %s" % listed)
+        check(listed is not None and listed["score"] == score,
+              "the board does not list the round's replay with score %d: %s" % (score, listed))
+        server.played(score)
+
         sent = {m: n for m, n in b.sent.items() if m.startswith("Input.")}
         seen = b.js("window.__mouse_and_keys")
         log("input sent: %s; mouse and key events on the page: %d" % (sent, len(seen)))
@@ -578,6 +645,9 @@ def round_and_restart(tmp, server):
     desktop = desktop_title(os.path.join(tmp, "desktop-record-title.png"), record=stored)
     with Session(tmp, profile=profile, server=server) as (b, url):
         b.open(url)
+        # The board took the round's replay: it left the outbox then, and is not sent again.
+        wait_frames(b, 10)
+        check(not b.js("Module.vextorm_outbox.waiting().length"), "the outbox still holds the round's replay")
         again = b.js(IDB_RECORD, await_promise=True)
         check(again == stored, "after a restart IndexedDB holds %s, not %s" % (again, stored))
         wait_frames(b, 120)
