@@ -259,7 +259,10 @@ int net_request(const char *method, const char *path, const char *token, const c
     if (s.request == nullptr) return -1;
     s.state = NetState::running;
     DWORD_PTR context = context_of(id, s.generation);
-    DWORD off = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES;
+    // No connection kept: a request sent on one the board's idle limit was ending
+    // just then fails, and WinHTTP (wine's, at least) does not send it again. A new
+    // connection is made on WinHTTP's threads, so it costs no frame, HTTPS or not.
+    DWORD off = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_KEEP_ALIVE;
     // The context set on the handle itself, so even its closing after a failed send is told.
     if (!http.set_option(s.request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context) ||
         !http.set_option(s.request, WINHTTP_OPTION_DISABLE_FEATURE, &off, sizeof off)) {

@@ -137,6 +137,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
         if b.down:
             return self.hang_up()
+        # The idle limit running out just as the client sends on the connection it kept.
+        self.served = getattr(self, "served", 0) + 1
+        if b.silent_close and self.served > 1:
+            return self.hang_up()
         with b.lock:
             b.log.append((method, self.path, dict(self.headers), body))
         p = self.path
@@ -197,11 +201,12 @@ class Server(http.server.ThreadingHTTPServer):
 
 class Board:
     def __init__(self, ticket="ok", replay="ok", submission="verified", down_after_marks=None, tls=None, site=None,
-                 closes=False):
+                 closes=False, silent_close=False):
         if tls is None and TLS:
             tls = TLS[:2]
         self.site = site
         self.closes = closes
+        self.silent_close = silent_close
         self.ticket, self.replay, self.submission = ticket, replay, submission
         self.down_after_marks = down_after_marks
         self.down = False
@@ -407,6 +412,23 @@ def row_closes(tmp, base):
     frames_as_without(run, base)
 
 
+def row_silent_close(tmp, base):
+    # A board that keeps a connection open and ends it when the next request comes
+    # on it, unanswered, as one does whose idle limit (the real board's is 10 s)
+    # runs out just as a mark is sent (one every 10 s of play): no request may be
+    # lost on a connection kept.
+    b = Board(silent_close=True)
+    run = Run(os.path.join(tmp, "s"), url=b.url)
+    check(run.rounds >= 2, "%d rounds" % run.rounds)
+    sent_as_played(b, run, tmp)
+    for method, path, headers, body in b.of("PUT", "/replay"):
+        tid, frames = path.split("/")[3], Replay(body).frames
+        got = [m for m in b.of("POST", "/marks") if m[1].split("/")[3] == tid]
+        check(len(got) == frames // 600, "%d marks of %d for a round of %d frames" % (len(got), frames // 600, frames))
+    check(any("LAST: #3 OF 7" in l for l in run.lines), "no rank shown: %s" % run.lines)
+    frames_as_without(run, base)
+
+
 def row_real_board(tmp, base):
     # The real vextorm-board (SQLite), over its own TLS in the tls rows. The double
     # plays a thousand times faster than real time, so the board takes the tickets,
@@ -586,6 +608,7 @@ ROWS = {
     "https": row_https,
     "untrusted_https": row_untrusted_https,
     "closes": row_closes,
+    "silent_close": row_silent_close,
     "real_board": row_real_board,
     "name": row_name,
     "down_at_start": row_down_at_start,
