@@ -13,7 +13,7 @@
 //
 // winhttp.dll is loaded only when a board is named: a game without one loads
 // nothing more than before. What WinHTTP allocates is its own; every buffer of
-// ours is fixed. Connections stay open in the session between requests.
+// ours is fixed. No connection is kept between requests (see net_request).
 #include <windows.h>
 #include <winhttp.h>
 
