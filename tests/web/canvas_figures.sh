@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Frames shown in the browser pinned to two cores (taskset -c 0,1; BENCH_CPUS changes
-# them), side by side in one run, alternating: the build before the ground spared the
+# Frames shown in the browser on two cores (0 and 1; BENCH_CPUS changes them), as on
+# a machine of two (tests/web/on_cores.sh; BENCH_PINNED=1 only pins them, which
+# leaves SwiftShader a thread for each of the host's cores), side by side in one
+# run, alternating: the build before the ground spared the
 # clear and the canvas could shrink (REV, by default main's first parent before them,
 # built from git archive into $VEXTORM_BUILD_DIR/web-before), and this build
 # (bash scripts/web.sh --build) at ?canvas=full, by the rate, and at ?canvas=reduced.
@@ -25,7 +27,13 @@ log="$build/web-before.log"
 
 site="$build/web/site"
 echo "== before: $(git -C "$root" log -1 --format='%h %s' "$rev" | cut -c1-90)"
-echo "== cores $cpus, load $(cut -d' ' -f1-3 /proc/loadavg)"
-taskset -c "$cpus" python3 -B "$root/tests/web/shown.py" --runs "$runs" --settle 5 before="$build/web-before/site" \
+if [ "${BENCH_PINNED:-0}" = 1 ]; then
+    on=(taskset -c "$cpus")
+    echo "== pinned to cores $cpus, load $(cut -d' ' -f1-3 /proc/loadavg)"
+else
+    on=(bash "$root/tests/web/on_cores.sh" "$cpus")
+    echo "== as on a machine of cores $cpus, load $(cut -d' ' -f1-3 /proc/loadavg)"
+fi
+"${on[@]}" python3 -B "$root/tests/web/shown.py" --runs "$runs" --settle 5 before="$build/web-before/site" \
     full="$site?canvas=full" by-rate="$site" reduced="$site?canvas=reduced"
 echo "== load $(cut -d' ' -f1-3 /proc/loadavg)"
