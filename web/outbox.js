@@ -14,8 +14,8 @@
   const Module = window.Module;
   if (!Module) return;  // the page found no WebGL and loads no game
 
-  const DB_NAME = "vextorm-replays";
-  const STORE = "replays";
+  // Beside the page's best and last replays (web/replay.js, loaded before this).
+  const replays = Module.vextorm_replay_store;
   const KEY = "outbox";
   const MAX = 2;
   const OPEN_MS = 2 * 3600 * 1000;  // a ticket's life from its issue, docs/board-protocol.md
@@ -40,7 +40,7 @@
       return;
     }
     const snapshot = entries.map((e) => ({ ticket: e.ticket, bytes: e.bytes, at: e.at }));
-    storing = Module.vextorm_put(DB_NAME, STORE, KEY, snapshot).then(() => {
+    storing = replays.put(KEY, snapshot).then(() => {
       storing = null;
       if (again) {
         again = false;
@@ -51,7 +51,7 @@
 
   Module.vextorm_outbox = {
     async load() {
-      const got = await Module.vextorm_get(DB_NAME, STORE, KEY);
+      const got = await replays.get(KEY);
       if (!got.ok) {
         unread = "it could not be read";
         console.warn("vextorm: board: the outbox could not be read; what waits there now lasts as long as this page");

@@ -15,16 +15,20 @@
 
   // ------------------------------------------------------------ storage
   // The one place replays are stored and read: a database of this page's own,
-  // keys "best" and "last", each {bytes, score, name}, through the storage's bound
-  // (web/storage.js): a store the browser refuses or keeps waiting gives up within
-  // 2 s, with one console line. Point these two at another store and nothing else
-  // changes.
+  // keys "best" and "last", each {bytes, score, name}, and the board's "outbox"
+  // (web/outbox.js), through the storage's bound (web/storage.js): a store the
+  // browser refuses or keeps waiting gives up within 2 s, with one console line.
+  // Point these two at another store and nothing else changes.
   const DB_NAME = "vextorm-replays";
   const STORE = "replays";
 
   function replay_store(key, value) {
     return Module.vextorm_put(DB_NAME, STORE, key, value);
   }
+  function replay_get(key) {
+    return Module.vextorm_get(DB_NAME, STORE, key);
+  }
+  Module.vextorm_replay_store = { put: replay_store, get: replay_get };
 
   // The largest replay the game takes (its inbox, replays_web.cpp) and the highest
   // score it makes.
@@ -42,7 +46,7 @@
   // {ok, value}: ok false when it could not be read, value null when none is kept,
   // or what is there is not a replay this page stored, which counts as none (said once).
   async function replay_read(key) {
-    const got = await Module.vextorm_get(DB_NAME, STORE, key);
+    const got = await replay_get(key);
     if (!got.ok || got.value === null || got.value === undefined || well_formed(got.value)) return got;
     console.log("vextorm: the stored " + key + " replay is not one this page keeps; it counts as none");
     return { ok: true, value: null };
