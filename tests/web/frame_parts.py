@@ -22,6 +22,7 @@ import tempfile
 import time
 
 from cdp import Browser, Server
+from shown import into_play, wait_frames
 
 # Leaves out the first drawElements after each frame's viewport (the ground).
 NO_GROUND = "(() => { const P = WebGLRenderingContext.prototype; let i = 0; const v = P.viewport, d = P.drawElements;" \
@@ -58,18 +59,8 @@ def in_play(site, script=None):
         if script:
             b.call("Page.addScriptToEvaluateOnNewDocument", source=script)
         b.open(server.url)
-        b.wait_for("Module.vextorm && Module.vextorm.frame > 60", 120, "no frames")
-        b.click(640, 480)
-        b.wait_for("Module.vextorm.game_mode === 1", 120, "no tutorial")
-        time.sleep(0.3)
-        b.click(640, 480)
-        b.wait_for("Module.vextorm.game_mode === 2", 120, "no play")
-        time.sleep(2.5)  # the tornado charges
-        for x in (380, 760):
-            b.click(x, 400, button="right")
-            time.sleep(0.1)
-        b.move(640, 600)
-        time.sleep(2)
+        wait_frames(b, 60)
+        into_play(b)
         return swap_ms(b)
     finally:
         b.close()

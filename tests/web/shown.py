@@ -34,6 +34,21 @@ def wait_frames(b, n):
     b.wait_for("Module.vextorm && Module.vextorm.frame >= %d" % (start + n), 120, "the game did not draw %d frames" % n)
 
 
+def into_play(b):
+    """From the title into play, with two tornadoes out."""
+    b.click(640, 480)
+    b.wait_for("Module.vextorm.game_mode === 1", 120, "no tutorial")
+    wait_frames(b, 10)
+    b.click(640, 480)
+    b.wait_for("Module.vextorm.game_mode === 2", 120, "no play")
+    wait_frames(b, 150)  # the tornado charges
+    for x in (380, 760):
+        b.click(x, 400, button="right")
+        wait_frames(b, 5)
+    b.move(640, 600)
+    wait_frames(b, 30)
+
+
 def traced(b, seconds=4):
     events, marks = b.trace(seconds, mark=lambda: (frame(b), b.js("__animation"), time.monotonic()))
     span = marks[1][2] - marks[0][2]
@@ -75,17 +90,7 @@ def measure(site, settle=0):
         b.open(server.url + ("?" + query if query else ""))
         wait_frames(b, 120)
         title = traced(b)
-        b.click(640, 480)
-        b.wait_for("Module.vextorm.game_mode === 1", 120, "no tutorial")
-        wait_frames(b, 10)
-        b.click(640, 480)
-        b.wait_for("Module.vextorm.game_mode === 2", 120, "no play")
-        wait_frames(b, 150)  # the tornado charges
-        for x in (380, 760):
-            b.click(x, 400, button="right")
-            wait_frames(b, 5)
-        b.move(640, 600)
-        wait_frames(b, 30)
+        into_play(b)
         time.sleep(settle)
         play = traced(b)
         play["canvas"] = b.js("(c => c.width + 'x' + c.height)(document.getElementById('canvas'))")
